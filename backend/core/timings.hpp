@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+namespace calidra::core {
+
+using std::chrono::milliseconds;
+
+// Every wait and pause of the back end. The program always runs with these defaults;
+// tests pass shortened copies so that scenarios of minutes finish in seconds.
+struct Timings {
+    // Supervisor: the start-up wait for the first discovery counts from the thread's start.
+    milliseconds discovery_budget{15000};
+    milliseconds startup_receive_timeout{500};
+    milliseconds main_receive_timeout{3000};
+    std::uint32_t failure_limit = 5;
+    milliseconds restart_pause{2000};
+    milliseconds post_restart_receive_timeout{15000};
+    milliseconds failed_restart_pause{5000};
+
+    // Bridge launch and connection.
+    milliseconds stale_bridge_pause{200};
+    milliseconds accept_deadline{15000};
+    milliseconds accept_poll_interval{100};
+    milliseconds close_pause{500};
+
+    // Fallback sampler.
+    milliseconds sampler_start_pause{500};
+    milliseconds sampler_pass_pause{1000};
+};
+
+}  // namespace calidra::core

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "model/records.hpp"
+
+namespace calidra::model {
+
+// The back end's one shared state. `readings` always holds exactly one published batch.
+struct SensorCache {
+    BridgeDiagnostics diagnostics = initial_diagnostics();
+    std::vector<SensorInfo> sensors;
+    std::vector<SensorReading> readings;
+    CpuMetrics cpu_metrics;
+    bool initialized = false;
+
+    static BridgeDiagnostics initial_diagnostics() {
+        BridgeDiagnostics diagnostics;
+        diagnostics.errorLog = "Initializing...";
+        return diagnostics;
+    }
+};
+
+// The cache behind its one lock. Callers copy what they need inside `with_lock` and encode
+// after it returns, so the lock is held only for the copy. No other lock may be taken
+// inside, and the callback must not wait on another thread.
+class LockedSensorCache {
+  public:
+    template <typename Access>
+    decltype(auto) with_lock(Access&& access) {
+        std::lock_guard lock(mutex_);
+        if (poisoned_)
+            fail_poisoned();
+        try {
+            return access(cache_);
+        } catch (...) {
+            // A writer that failed half-way may have left a batch half-replaced; nobody
+            // may read the cache after that.
+            poisoned_ = true;
+            throw;
+        }
+    }
+
+  private:
+    [[noreturn]] static void fail_poisoned() {
+        std::fputs("[MAIN] Fatal: the sensor cache lock is poisoned\n", stderr);
+        std::abort();
+    }
+
+    std::mutex mutex_;
+    SensorCache cache_;
+    bool poisoned_ = false;
+};
+
+using SensorCacheHandle = std::shared_ptr<LockedSensorCache>;
+
+inline SensorCacheHandle make_sensor_cache() {
+    return std::make_shared<LockedSensorCache>();
+}
+
+}  // namespace calidra::model

@@ -1,0 +1,30 @@
+#include "model/sensor_types.hpp"
+
+#include <array>
+#include <cstddef>
+
+namespace calidra::model {
+namespace {
+
+constexpr std::array<std::string_view, 11> kSensorTypeNames{
+    "temperature", "fan",  "power",     "clock",  "load",  "voltage",
+    "throughput",  "data", "smallData", "factor", "level",
+};
+constexpr std::array<std::string_view, 5> kSourceNames{
+    "libreHardwareMonitor", "openHardwareMonitor", "acpiThermalZone", "sysinfo", "unavailable",
+};
+constexpr std::array<std::string_view, 3> kConfidenceNames{"high", "medium", "none"};
+
+}  // namespace
+
+std::string_view json_name(SensorType type) {
+    return kSensorTypeNames[static_cast<std::size_t>(type)];
+}
+std::string_view json_name(SensorSource source) {
+    return kSourceNames[static_cast<std::size_t>(source)];
+}
+std::string_view json_name(Confidence confidence) {
+    return kConfidenceNames[static_cast<std::size_t>(confidence)];
+}
+
+}  // namespace calidra::model

@@ -1,0 +1,38 @@
+# Warning and sanitizer flags shared by every target of the project.
+add_library(calidra_compiler_options INTERFACE)
+target_compile_options(calidra_compiler_options INTERFACE -Wall -Wextra -Wpedantic)
+if(CALIDRA_WERROR)
+    target_compile_options(calidra_compiler_options INTERFACE -Werror)
+endif()
+
+if(CALIDRA_SANITIZE STREQUAL "address")
+    set(calidra_sanitizer_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined
+                                -fno-omit-frame-pointer)
+elseif(CALIDRA_SANITIZE STREQUAL "thread")
+    set(calidra_sanitizer_flags -fsanitize=thread -fno-omit-frame-pointer)
+elseif(NOT CALIDRA_SANITIZE STREQUAL "")
+    message(FATAL_ERROR "CALIDRA_SANITIZE must be empty, 'address' or 'thread'")
+endif()
+if(calidra_sanitizer_flags)
+    target_compile_options(calidra_compiler_options INTERFACE ${calidra_sanitizer_flags})
+    target_link_options(calidra_compiler_options INTERFACE ${calidra_sanitizer_flags})
+endif()
+
+# Adds a GoogleTest suite; LABELS "sanitize" marks suites that the sanitizer builds run.
+function(calidra_add_test_suite name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock
+                                          GTest::gtest_main calidra_compiler_options)
+    gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 30)
+endfunction()
+
+# Adds a Google Benchmark executable and hooks it into the `bench` target.
+function(calidra_add_benchmark name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} benchmark::benchmark
+                                          calidra_compiler_options)
+    add_custom_target(run_${name} COMMAND ${name} USES_TERMINAL)
+    add_dependencies(bench run_${name})
+endfunction()
