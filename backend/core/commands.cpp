@@ -19,14 +19,10 @@ std::string copy_and_encode(const model::SensorCacheHandle& cache, Field field) 
 std::optional<std::string> commandDispatcher(std::string_view command,
                                              const model::SensorCacheHandle& cache) {
     using model::SensorCache;
-    if (command == "get_sensors")
-        return copy_and_encode(cache, &SensorCache::sensors);
-    if (command == "get_readings")
-        return copy_and_encode(cache, &SensorCache::readings);
-    if (command == "get_cpu_metrics")
-        return copy_and_encode(cache, &SensorCache::cpu_metrics);
-    if (command == "get_diagnostics")
-        return copy_and_encode(cache, &SensorCache::diagnostics);
+    if (command == "get_sensors") return copy_and_encode(cache, &SensorCache::sensors);
+    if (command == "get_readings") return copy_and_encode(cache, &SensorCache::readings);
+    if (command == "get_cpu_metrics") return copy_and_encode(cache, &SensorCache::cpu_metrics);
+    if (command == "get_diagnostics") return copy_and_encode(cache, &SensorCache::diagnostics);
     if (command == "is_initialized") {
         const bool initialized =
             cache->with_lock([](SensorCache& state) { return state.initialized; });

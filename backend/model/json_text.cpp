@@ -53,8 +53,7 @@ bool append_escaped_if_valid(std::string& out, std::string_view text) {
         }
         if (byte >= 0x80) {
             const std::size_t length = utf8_sequence_length(text, pos);
-            if (length == 0)
-                return false;
+            if (length == 0) return false;
             pos += length;
             continue;
         }
@@ -77,8 +76,7 @@ bool append_escaped_if_valid(std::string& out, std::string_view text) {
 
 void append_json_string(std::string& out, std::string_view text) {
     const std::size_t start = out.size();
-    if (append_escaped_if_valid(out, text))
-        return;
+    if (append_escaped_if_valid(out, text)) return;
     out.resize(start);
     append_escaped_if_valid(out, to_valid_utf8(text));
 }

@@ -8,8 +8,7 @@ namespace {
 // Writes `"key":` with a leading comma for every key but the first; the keys are
 // fixed texts that need no escaping.
 void append_key(std::string& out, std::string_view key, bool first = false) {
-    if (!first)
-        out += ',';
+    if (!first) out += ',';
     out += '"';
     out += key;
     out += "\":";
@@ -24,8 +23,7 @@ void append_enum(std::string& out, std::string_view name) {
 void append_json_string_list(std::string& out, const std::vector<std::string>& texts) {
     out += '[';
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (i != 0)
-            out += ',';
+        if (i != 0) out += ',';
         append_json_string(out, texts[i]);
     }
     out += ']';
@@ -36,8 +34,7 @@ void append_json_number_map(std::string& out,
     out += '{';
     bool first = true;
     for (const auto& [key, value] : values) {
-        if (!first)
-            out += ',';
+        if (!first) out += ',';
         first = false;
         append_json_string(out, key);
         out += ':';

@@ -17,8 +17,7 @@ template <typename Record>
 void append_json(std::string& out, const std::vector<Record>& records) {
     out += '[';
     for (std::size_t i = 0; i < records.size(); ++i) {
-        if (i != 0)
-            out += ',';
+        if (i != 0) out += ',';
         append_json(out, records[i]);
     }
     out += ']';

@@ -33,8 +33,7 @@ class LockedSensorCache {
     template <typename Access>
     decltype(auto) with_lock(Access&& access) {
         std::lock_guard lock(mutex_);
-        if (poisoned_)
-            fail_poisoned();
+        if (poisoned_) fail_poisoned();
         try {
             return access(cache_);
         } catch (...) {

@@ -11,20 +11,17 @@ namespace {
 
 std::optional<std::string> read_text_file(const std::filesystem::path& path) {
     std::ifstream file(path);
-    if (!file)
-        return std::nullopt;
+    if (!file) return std::nullopt;
     std::ostringstream text;
     text << file.rdbuf();
-    if (file.bad())
-        return std::nullopt;
+    if (file.bad()) return std::nullopt;
     return text.str();
 }
 
 std::vector<int> discover_cpu_ids(const std::filesystem::path& procfs_root,
                                   const std::filesystem::path& sysfs_root) {
     if (const auto present = read_text_file(sysfs_root / "devices/system/cpu/present")) {
-        if (auto ids = linux_proc::parse_cpu_list(*present))
-            return *ids;
+        if (auto ids = linux_proc::parse_cpu_list(*present)) return *ids;
     }
     std::vector<int> ids;
     if (const auto stat = read_text_file(procfs_root / "stat")) {
@@ -38,8 +35,7 @@ std::optional<std::uint64_t> cpufreq_mhz(const std::filesystem::path& sysfs_root
     const auto path = sysfs_root / "devices/system/cpu" / ("cpu" + std::to_string(cpu)) /
                       "cpufreq/scaling_cur_freq";
     const auto text = read_text_file(path);
-    if (!text)
-        return std::nullopt;
+    if (!text) return std::nullopt;
     try {
         const auto khz = std::stoull(*text);
         return (khz + 500) / 1000;

@@ -1,0 +1,21 @@
+#include <system_error>
+
+#include "platform/paths.hpp"
+
+namespace calidra::platform {
+
+std::optional<std::filesystem::path> executable_path() {
+    std::error_code error;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error) return std::nullopt;
+    return path;
+}
+
+// An installed program sits in {prefix}/bin with its data in {prefix}/share/calidra.
+std::optional<std::filesystem::path> resource_directory() {
+    const auto executable = executable_path();
+    if (!executable || !executable->has_parent_path()) return std::nullopt;
+    return executable->parent_path().parent_path() / "share" / "calidra";
+}
+
+}  // namespace calidra::platform
