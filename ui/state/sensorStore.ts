@@ -1,0 +1,76 @@
+// The in-memory home of live sensor data. Every update publishes new maps and new lists
+// for the sensors it touched only, so views can tell what changed by identity alone.
+import { createStore, type StoreApi } from 'zustand/vanilla';
+import { alertStore, type AlertStore } from './alertStore';
+import type { BridgeDiagnostics, CpuMetrics, SensorInfo, SensorReading } from './records';
+import { settingsStore, type SettingsStore } from './settingsStore';
+
+export const HISTORY_LIMIT = 900;
+
+export interface SensorData {
+  sensors: readonly SensorInfo[];
+  latestReadings: ReadonlyMap<string, SensorReading>;
+  /** Per sensor id, oldest first, at most `maxEntries` long. */
+  history: ReadonlyMap<string, readonly SensorReading[]>;
+  isLoading: boolean;
+  cpuMetrics: CpuMetrics | null;
+  maxEntries: number;
+  diagnostics: BridgeDiagnostics | null;
+}
+
+export interface SensorActions {
+  addReadings(readings: readonly SensorReading[]): void;
+  setSensors(sensors: readonly SensorInfo[]): void;
+  setLoading(loading: boolean): void;
+  setCpuMetrics(metrics: CpuMetrics | null): void;
+  setDiagnostics(diagnostics: BridgeDiagnostics | null): void;
+}
+
+export type SensorState = SensorData & SensorActions;
+export type SensorStore = StoreApi<SensorState>;
+
+/** A new list: the tail of `previous` followed by `reading`, at most `limit` long. */
+function appendCapped(previous: readonly SensorReading[], reading: SensorReading, limit: number): SensorReading[] {
+  // Copying into a list of the final size avoids slice-then-push, which copies twice
+  // when the push outgrows the slice; that difference dominates a batch's cost.
+  const keep = Math.max(0, Math.min(previous.length, limit - 1));
+  const from = previous.length - keep;
+  const list = new Array<SensorReading>(keep + 1);
+  for (let i = 0; i < keep; i++) list[i] = previous[from + i] as SensorReading;
+  list[keep] = reading;
+  return list;
+}
+
+export function createSensorStore(settings: SettingsStore, alerts: AlertStore): SensorStore {
+  return createStore<SensorState>()((set, get) => ({
+    sensors: [],
+    latestReadings: new Map(),
+    history: new Map(),
+    isLoading: true,
+    cpuMetrics: null,
+    maxEntries: HISTORY_LIMIT,
+    diagnostics: null,
+
+    addReadings(readings) {
+      const { maxEntries } = get();
+      const latestReadings = new Map(get().latestReadings);
+      const history = new Map(get().history);
+      for (const reading of readings) {
+        const id = reading.sensorId;
+        latestReadings.set(id, reading);
+        history.set(id, appendCapped(history.get(id) ?? [], reading, maxEntries));
+      }
+      set({ latestReadings, history, isLoading: false });
+
+      const { thresholds, defaultThresholds } = settings.getState();
+      alerts.getState().evaluateReadings(get().sensors, latestReadings, thresholds, defaultThresholds);
+    },
+
+    setSensors: (sensors) => set({ sensors }),
+    setLoading: (isLoading) => set({ isLoading }),
+    setCpuMetrics: (cpuMetrics) => set({ cpuMetrics }),
+    setDiagnostics: (diagnostics) => set({ diagnostics }),
+  }));
+}
+
+export const sensorStore: SensorStore = createSensorStore(settingsStore, alertStore);
