@@ -17,5 +17,6 @@ export default defineConfig({
     environment: 'jsdom',
     include: ['state/**/*.test.ts', 'views/**/*.test.{ts,tsx}'],
     restoreMocks: true,
+    setupFiles: ['./views/tests/setup.ts'],
   },
 });
