@@ -29,16 +29,12 @@ export interface SensorActions {
 export type SensorState = SensorData & SensorActions;
 export type SensorStore = StoreApi<SensorState>;
 
-/** A new list: the tail of `previous` followed by `reading`, at most `limit` long. */
+/** A new list: the tail of `previous` followed by `reading`, at most `limit` (>= 1) long. */
 function appendCapped(previous: readonly SensorReading[], reading: SensorReading, limit: number): SensorReading[] {
-  // Copying into a list of the final size avoids slice-then-push, which copies twice
-  // when the push outgrows the slice; that difference dominates a batch's cost.
-  const keep = Math.max(0, Math.min(previous.length, limit - 1));
-  const from = previous.length - keep;
-  const list = new Array<SensorReading>(keep + 1);
-  for (let i = 0; i < keep; i++) list[i] = previous[from + i] as SensorReading;
-  list[keep] = reading;
-  return list;
+  // Native slice and concat, each into a list of its final size, beat a copying loop and
+  // avoid slice-then-push, whose push outgrows the slice and copies everything again.
+  const tail = previous.length < limit ? previous : previous.slice(previous.length - limit + 1);
+  return tail.concat([reading]);
 }
 
 export function createSensorStore(settings: SettingsStore, alerts: AlertStore): SensorStore {
