@@ -1,0 +1,95 @@
+// Where sensor data comes from while a monitoring page is open: the back end's events and
+// its sensor list, or the demo simulator polled at the user's interval. Each start returns
+// its stop; after a stop nothing that arrives late reaches the store.
+import { invokeCommand, listenEvent, type ShellEvent, type Unsubscribe } from './backendClient';
+import type { DemoSimulator } from './demoSimulator';
+import type { BridgeDiagnostics, CpuMetrics, SensorInfo, SensorReading } from './records';
+import type { SensorStore } from './sensorStore';
+
+export const LOADING_TIMEOUT_MS = 10_000;
+export const DISCOVERY_RETRY_MS = 3_000;
+export const SENSOR_REFRESH_MS = 30_000;
+
+export interface BackendClient {
+  invokeCommand<T>(name: string, args?: Record<string, unknown>): Promise<T>;
+  listenEvent<T>(name: string, handler: (event: ShellEvent<T>) => void): Promise<Unsubscribe>;
+}
+
+const shellClient: BackendClient = { invokeCommand, listenEvent };
+
+export type StopSource = () => void;
+
+export function startBackendSource(store: SensorStore, client: BackendClient = shellClient): StopSource {
+  let stopped = false;
+  let discovered = false;
+  const unsubscribes: Unsubscribe[] = [];
+  const actions = () => store.getState();
+
+  const loadingTimer = setTimeout(() => actions().setLoading(false), LOADING_TIMEOUT_MS);
+
+  const subscribe = <T>(event: string, onPayload: (payload: T) => void) => {
+    client.listenEvent<T>(event, ({ payload }) => !stopped && onPayload(payload)).then(
+      (unsubscribe) => (stopped ? unsubscribe() : unsubscribes.push(unsubscribe)),
+      (error: unknown) => console.error(`[useSensorPolling] Failed to listen for ${event}:`, error),
+    );
+  };
+
+  subscribe<string>('backend-status', (status) => {
+    if (status !== 'ready') return;
+    client.invokeCommand<SensorInfo[]>('get_sensors').then(
+      (sensors) => {
+        if (stopped) return;
+        actions().setSensors(sensors);
+        actions().setLoading(false);
+      },
+      () => !stopped && actions().setLoading(false),
+    );
+  });
+
+  // Until the first non-empty list, ask every 3 s; afterwards refresh every 30 s, each
+  // non-empty answer restarting that period.
+  let discoveryTimer: ReturnType<typeof setInterval>;
+  const discover = () => {
+    client.invokeCommand<SensorInfo[]>('get_sensors').then(
+      (sensors) => {
+        if (stopped || !Array.isArray(sensors) || sensors.length === 0) return;
+        actions().setSensors(sensors);
+        actions().setLoading(false);
+        discovered = true;
+        clearInterval(discoveryTimer);
+        discoveryTimer = setInterval(discover, SENSOR_REFRESH_MS);
+      },
+      (error: unknown) => !stopped && console.error('[useSensorPolling] Failed to discover sensors:', error),
+    );
+  };
+  discover();
+  discoveryTimer = setInterval(() => !discovered && discover(), DISCOVERY_RETRY_MS);
+
+  subscribe<SensorReading[]>('sensor-readings', (readings) => actions().addReadings(readings));
+  subscribe<CpuMetrics>('cpu-metrics', (metrics) => actions().setCpuMetrics(metrics));
+  subscribe<BridgeDiagnostics>('diagnostics-update', (diagnostics) => actions().setDiagnostics(diagnostics));
+
+  return () => {
+    stopped = true;
+    clearTimeout(loadingTimer);
+    clearInterval(discoveryTimer);
+    for (const unsubscribe of unsubscribes.splice(0)) unsubscribe();
+  };
+}
+
+/** The demo source's start: the simulator's fixed sensor list. */
+export function seedDemoSensors(store: SensorStore, simulator: DemoSimulator): void {
+  store.getState().setSensors(simulator.discoverSensors());
+  store.getState().setLoading(false);
+}
+
+/** One poll at once, then one every `intervalSeconds`. */
+export function startDemoPolling(store: SensorStore, simulator: DemoSimulator, intervalSeconds: number): StopSource {
+  const poll = () => {
+    store.getState().addReadings(simulator.pollReadings());
+    store.getState().setCpuMetrics(simulator.getCpuMetrics());
+  };
+  poll();
+  const timer = setInterval(poll, intervalSeconds * 1000);
+  return () => clearInterval(timer);
+}

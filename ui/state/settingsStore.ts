@@ -1,0 +1,144 @@
+// The user's preferences: validated on change, written to local storage after every
+// change and restored from it, synchronously, before the first screen is drawn.
+import { createJSONStorage, persist, type StateStorage } from 'zustand/middleware';
+import { createStore, type StoreApi } from 'zustand/vanilla';
+import { validateCooldown, validatePollingInterval, validateThresholds } from './settingsValidation';
+import { thresholdsFor, type ThresholdMap, type ThresholdPair } from './thresholds';
+
+export const SETTINGS_STORAGE_KEY = 'calidra-settings';
+
+export type TemperatureUnit = 'C' | 'F';
+export type ThemeName = 'dark' | 'midnight' | 'cyberpunk';
+
+export interface NotificationPreferences {
+  enabled: boolean;
+  cooldownSeconds: number;
+}
+
+export interface MiniWidgetPreferences {
+  enabled: boolean;
+  position: { x: number; y: number };
+  opacity: number;
+}
+
+export interface SettingsData {
+  pollingInterval: number;
+  thresholds: ThresholdMap;
+  defaultThresholds: ThresholdPair;
+  notifications: NotificationPreferences;
+  miniWidget: MiniWidgetPreferences;
+  temperatureUnit: TemperatureUnit;
+  startWithWindows: boolean;
+  minimizeToTray: boolean;
+  theme: ThemeName;
+  demoMode: boolean;
+}
+
+export interface SettingsActions {
+  updatePollingInterval(seconds: number): void;
+  updateThreshold(sensorId: string, pair: ThresholdPair): void;
+  updateDefaultThresholds(pair: ThresholdPair): void;
+  updateNotifications(changes: Partial<NotificationPreferences>): void;
+  setTemperatureUnit(unit: TemperatureUnit): void;
+  setStartWithWindows(enabled: boolean): void;
+  setMinimizeToTray(enabled: boolean): void;
+  setTheme(theme: ThemeName): void;
+  setDemoMode(enabled: boolean): void;
+  getThresholdsForSensor(sensorId: string): ThresholdPair;
+}
+
+export type SettingsState = SettingsData & SettingsActions;
+export type SettingsStore = StoreApi<SettingsState>;
+
+export const DEFAULT_SETTINGS: Readonly<SettingsData> = Object.freeze({
+  pollingInterval: 2,
+  thresholds: {},
+  defaultThresholds: { warning: 75, critical: 90 },
+  notifications: { enabled: true, cooldownSeconds: 60 },
+  miniWidget: { enabled: false, position: { x: 0, y: 0 }, opacity: 0.85 },
+  temperatureUnit: 'C',
+  startWithWindows: false,
+  minimizeToTray: false,
+  theme: 'dark',
+  demoMode: false,
+});
+
+const SETTINGS_FIELDS = Object.keys(DEFAULT_SETTINGS) as (keyof SettingsData)[];
+
+function jsonKind(value: unknown): string {
+  if (value === null) return 'null';
+  if (Array.isArray(value)) return 'array';
+  return typeof value;
+}
+
+// Stored values are taken as stored, but a field of the wrong JSON kind (thresholds as a
+// number, say) would break every batch of readings, so such a field keeps its default.
+function mergeStoredSettings(stored: unknown, current: SettingsState): SettingsState {
+  if (jsonKind(stored) !== 'object') return current;
+  const restored: Partial<SettingsData> = {};
+  for (const field of SETTINGS_FIELDS) {
+    if (!Object.hasOwn(stored as object, field)) continue;
+    const value = (stored as Record<string, unknown>)[field];
+    if (jsonKind(value) === jsonKind(DEFAULT_SETTINGS[field])) {
+      Object.assign(restored, { [field]: value });
+    } else {
+      console.warn(`[SettingsStore] Ignoring stored "${field}": expected ${jsonKind(DEFAULT_SETTINGS[field])}`);
+    }
+  }
+  return { ...current, ...restored };
+}
+
+function pickSettings(state: SettingsState): SettingsData {
+  const data = {} as Record<keyof SettingsData, unknown>;
+  for (const field of SETTINGS_FIELDS) data[field] = state[field];
+  return data as SettingsData;
+}
+
+/**
+ * `getStorage` is asked once; when it throws (no local storage at all) the store keeps
+ * its values in memory only and warns on every change.
+ */
+export function createSettingsStore(getStorage: () => StateStorage = () => window.localStorage): SettingsStore {
+  return createStore<SettingsState>()(
+    persist(
+      (set, get) => ({
+        ...structuredClone(DEFAULT_SETTINGS),
+        updatePollingInterval(seconds) {
+          validatePollingInterval(seconds);
+          set({ pollingInterval: seconds });
+        },
+        updateThreshold(sensorId, pair) {
+          validateThresholds(pair);
+          set({ thresholds: { ...get().thresholds, [sensorId]: pair } });
+        },
+        updateDefaultThresholds(pair) {
+          validateThresholds(pair);
+          set({ defaultThresholds: pair });
+        },
+        updateNotifications(changes) {
+          if (Object.hasOwn(changes, 'cooldownSeconds')) validateCooldown(changes.cooldownSeconds as number);
+          set({ notifications: { ...get().notifications, ...changes } });
+        },
+        setTemperatureUnit: (temperatureUnit) => set({ temperatureUnit }),
+        setStartWithWindows: (startWithWindows) => set({ startWithWindows }),
+        setMinimizeToTray: (minimizeToTray) => set({ minimizeToTray }),
+        setTheme: (theme) => set({ theme }),
+        setDemoMode: (demoMode) => set({ demoMode }),
+        getThresholdsForSensor(sensorId) {
+          const { thresholds, defaultThresholds } = get();
+          return thresholdsFor(sensorId, thresholds, defaultThresholds);
+        },
+      }),
+      {
+        name: SETTINGS_STORAGE_KEY,
+        version: 0,
+        storage: createJSONStorage(getStorage),
+        partialize: pickSettings,
+        merge: mergeStoredSettings,
+      },
+    ),
+  );
+}
+
+/** The one settings store of the running user interface. */
+export const settingsStore: SettingsStore = createSettingsStore();

@@ -1,0 +1,9 @@
+// Every style sheet of the user interface, loaded once by the entry point. The fonts are
+// bundled from npm packages so nothing is fetched from the network at run time.
+import '@fontsource/inter/400.css';
+import '@fontsource/jetbrains-mono/400.css';
+import 'uplot/dist/uPlot.min.css';
+import './global.css';
+import './frame.css';
+import './widgets.css';
+import './charts.css';

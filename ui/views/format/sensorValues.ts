@@ -1,0 +1,49 @@
+// How a value of each sensor type is written. Values arrive in the base unit of their type;
+// temperatures stay Celsius everywhere except on screen.
+import type { SensorType } from '../../state/records';
+import { settingsStore } from '../../state/settingsStore';
+import { toDecimals } from './numbers';
+
+export function convertTemperature(value: number, unit: string): number {
+  return unit === 'F' ? (value * 9) / 5 + 32 : value;
+}
+
+/** The letter shown after "°": "F" for Fahrenheit, "C" for anything else. */
+export function unitLetter(unit: string): 'C' | 'F' {
+  return unit === 'F' ? 'F' : 'C';
+}
+
+function scaled(value: number, steps: readonly [number, string][], smallest: string, smallestDecimals: number): string {
+  for (const [factor, suffix] of steps) {
+    if (value >= factor) return `${toDecimals(value / factor, 1)} ${suffix}`;
+  }
+  return `${toDecimals(value, smallestDecimals)} ${smallest}`;
+}
+
+/** Reads the temperature unit from the settings at the moment of the call. */
+export function formatSensorValue(value: number, sensorType: SensorType | string): string {
+  switch (sensorType) {
+    case 'temperature': {
+      const unit = settingsStore.getState().temperatureUnit;
+      return `${toDecimals(convertTemperature(value, unit), 1)}°${unitLetter(unit)}`;
+    }
+    case 'clock':
+      return value >= 1000 ? `${toDecimals(value / 1000, 2)} GHz` : `${toDecimals(value, 0)} MHz`;
+    case 'power':
+      return `${toDecimals(value, 1)} W`;
+    case 'voltage':
+      return `${toDecimals(value, 3)} V`;
+    case 'load':
+      return `${toDecimals(value, 1)}%`;
+    case 'fan':
+      return `${toDecimals(value, 0)} RPM`;
+    case 'throughput':
+      return scaled(value, [[1e9, 'GB/s'], [1e6, 'MB/s'], [1e3, 'KB/s']], 'B/s', 0);
+    case 'data':
+      return scaled(value, [[1000, 'TB']], 'GB', 1);
+    case 'smallData':
+      return scaled(value, [[1000, 'GB']], 'MB', 0);
+    default:
+      return toDecimals(value, 1);
+  }
+}

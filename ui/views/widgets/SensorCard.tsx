@@ -1,0 +1,88 @@
+import { memo } from 'react';
+import type { SensorInfo, SensorReading } from '../../state/records';
+import { temperatureLevel, type ThresholdPair } from '../../state/thresholds';
+import { confidenceColor, levelColor, levelGradient, sensorTypeColor } from '../format/colors';
+import { sourceLabel } from '../format/labels';
+import { formatSensorValue } from '../format/sensorValues';
+import { formatReadingTime } from '../format/time';
+import { CategoryIcon } from './CategoryIcon';
+import { GlassCard } from './GlassCard';
+import { StatusBadge } from './StatusBadge';
+import { TemperatureDisplay } from './TemperatureDisplay';
+
+/** The bar reads full at 110 °C. */
+const BAR_FULL_SCALE = 110;
+
+export interface SensorCardProps {
+  sensor: SensorInfo;
+  reading: SensorReading | null;
+  thresholds: ThresholdPair;
+}
+
+/**
+ * One sensor: name, origin, value, level and time of the reading. Memoised, so on each
+ * batch only the cards whose reading changed redraw.
+ */
+export const SensorCard = memo(function SensorCard({ sensor, reading, thresholds }: SensorCardProps) {
+  const offline = sensor.status === 'offline' || sensor.status === 'unavailable';
+  // A reading whose value the back end could not express (null) has nothing to show either.
+  const value = typeof reading?.temperature === 'number' ? reading.temperature : null;
+  const unavailable = sensor.status === 'unavailable' || value === null;
+  const isTemperature = sensor.sensorType === 'temperature';
+  const level = isTemperature && value !== null ? temperatureLevel(value, thresholds) : 'normal';
+  const glow = offline ? 'rgba(255, 255, 255, 0.1)' : isTemperature ? levelColor(level) : sensorTypeColor(sensor.sensorType);
+  const barFill = isTemperature && value !== null ? Math.min(100, Math.max(0, (value / BAR_FULL_SCALE) * 100)) : 0;
+  const showHardware = sensor.hardwareName !== '' && sensor.hardwareName !== 'Unknown Hardware';
+
+  return (
+    <GlassCard glowColor={glow} className="sensor-card" style={offline ? { opacity: 0.5 } : undefined}>
+      <div className="sensor-card-header">
+        <CategoryIcon category={sensor.category} />
+        <span className="sensor-card-name" title={sensor.name}>
+          {sensor.name}
+        </span>
+        <span className="sensor-card-source" data-testid="source-badge">
+          {sourceLabel(sensor.source)}
+        </span>
+      </div>
+      {showHardware && <div className="sensor-card-hardware">{sensor.hardwareName}</div>}
+
+      <div className="sensor-card-value">
+        {unavailable || value === null ? (
+          <span className="sensor-card-unavailable">Sensor Unavailable</span>
+        ) : isTemperature ? (
+          <TemperatureDisplay temperature={value} thresholds={thresholds} size="md" />
+        ) : (
+          <span className="sensor-card-reading" style={{ color: sensorTypeColor(sensor.sensorType) }}>
+            {formatSensorValue(value, sensor.sensorType)}
+          </span>
+        )}
+      </div>
+
+      {isTemperature && (
+        <div className="sensor-card-bar">
+          <div
+            className="sensor-card-bar-fill"
+            data-testid="temperature-bar"
+            style={{ width: `${barFill}%`, background: value !== null ? levelGradient(level) : 'transparent' }}
+          />
+        </div>
+      )}
+
+      <div className="sensor-card-footer">
+        <div className="sensor-card-status">
+          <StatusBadge level={level} isOffline={offline} />
+          {reading && (
+            <span
+              className="sensor-card-confidence"
+              data-testid="confidence-dot"
+              style={{ background: confidenceColor(reading.confidence) }}
+              title={`Confidence: ${reading.confidence}`}
+            />
+          )}
+        </div>
+        {reading && <time className="sensor-card-time">{formatReadingTime(reading.timestamp)}</time>}
+      </div>
+    </GlassCard>
+  );
+});
