@@ -37,6 +37,11 @@ std::optional<KernelFile> open_table(const fs::path& path, std::vector<char>& pa
     return file;
 }
 
+void add_times(proc::CpuTimes& sum, const proc::CpuTimes& part) {
+    sum.busy += part.busy;
+    sum.total += part.total;
+}
+
 std::string core_id(std::string_view kind, int cpu) {
     return "cpu-" + std::string(kind) + "-" + std::to_string(cpu);
 }
@@ -149,10 +154,10 @@ void ProcessorSource::sample(const Pass& pass, ReadingBatch& batch) {
             package.rate.forget();
             continue;
         }
-        const auto joules_per_second =
+        const auto microjoules_per_second =
             package.rate.update(static_cast<std::uint64_t>(*energy), pass.time);
-        if (joules_per_second)
-            batch.add(package.sensor, to_sensor_unit(RawUnit::microjoule, *joules_per_second));
+        if (microjoules_per_second)
+            batch.add(package.sensor, to_sensor_unit(RawUnit::microjoule, *microjoules_per_second));
     }
 }
 
@@ -170,10 +175,8 @@ void ProcessorSource::sample_loads(ReadingBatch& batch) {
         const auto before = previous_times_.find(load.cpu);
         if (now == times.end() || before == previous_times_.end()) continue;
         batch.add(load.sensor, proc::usage_between(before->second, now->second));
-        total_before.busy += before->second.busy;
-        total_before.total += before->second.total;
-        total_now.busy += now->second.busy;
-        total_now.total += now->second.total;
+        add_times(total_before, before->second);
+        add_times(total_now, now->second);
         any = true;
     }
     if (any) batch.add(*total_load_, proc::usage_between(total_before, total_now));
