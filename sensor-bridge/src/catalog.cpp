@@ -13,6 +13,17 @@ constexpr std::array<std::string_view, 5> kHardwareTypeNames{"Cpu", "Gpu", "Stor
                                                              "Other"};
 constexpr std::array<std::string_view, 5> kIdPrefixes{"cpu", "gpu", "storage", "board", "other"};
 
+// `base`, or `base` with the first free suffix made by `suffixed`.
+template <typename Suffixed>
+std::string first_free(std::unordered_set<std::string>& taken, const std::string& base,
+                       Suffixed&& suffixed) {
+    std::string candidate = base;
+    for (int number = 2; taken.contains(candidate); ++number)
+        candidate = suffixed(number);
+    taken.insert(candidate);
+    return candidate;
+}
+
 }  // namespace
 
 std::string_view category_name(Category category) {
@@ -28,17 +39,18 @@ std::string_view id_prefix(Category category) {
 }
 
 HardwareIndex Catalog::add_hardware(std::string identifier, std::string name, Category category) {
-    hardware_.push_back({std::move(identifier), std::move(name), category});
+    auto unique_name = first_free(taken_hardware_names_, name,
+                                  [&](int number) { return name + " #" + std::to_string(number); });
+    hardware_.push_back({std::move(identifier), std::move(unique_name), category});
     sensor_counts_.push_back(0);
     return hardware_.size() - 1;
 }
 
 SensorIndex Catalog::add_sensor(HardwareIndex hardware, std::string_view id, std::string name,
                                 model::SensorType type) {
-    std::string unique_id(id);
-    for (int suffix = 2; taken_ids_.contains(unique_id); ++suffix)
-        unique_id = std::string(id) + "-" + std::to_string(suffix);
-    taken_ids_.insert(unique_id);
+    const std::string base(id);
+    auto unique_id = first_free(taken_ids_, base,
+                                [&](int number) { return base + "-" + std::to_string(number); });
     sensors_.push_back({std::move(unique_id), std::move(name), type, hardware});
     ++sensor_counts_[hardware];
     return static_cast<SensorIndex>(sensors_.size() - 1);

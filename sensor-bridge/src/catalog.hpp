@@ -44,6 +44,8 @@ struct SensorEntry {
 // reported. Readings refer to sensors by their position here.
 class Catalog {
   public:
+    // A name already taken gets " #2", " #3", ...: the Storage page groups sensors by
+    // hardware name, so two drives of the same model must not share one.
     HardwareIndex add_hardware(std::string identifier, std::string name, Category category);
 
     // An id already taken gets a numeric suffix, so two identical devices never share one.
@@ -59,6 +61,7 @@ class Catalog {
     std::vector<std::size_t> sensor_counts_;
     std::vector<SensorEntry> sensors_;
     std::unordered_set<std::string> taken_ids_;
+    std::unordered_set<std::string> taken_hardware_names_;
 };
 
 struct Reading {

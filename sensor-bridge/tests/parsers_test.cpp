@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "catalog.hpp"
 #include "options.hpp"
 #include "sources/block_stat_source.hpp"
 #include "sources/chip_profile.hpp"
@@ -125,6 +126,21 @@ TEST(ChipProfile, ChannelsAreNamedForThePagesThatLookForThem) {
         EXPECT_EQ(naming.channel, id_part) << name;
         EXPECT_EQ(naming.name, name) << id_part;
     }
+}
+
+TEST(Catalog, IdenticalDevicesGetDistinctNamesAndIds) {
+    Catalog catalog;
+    const auto first = catalog.add_hardware("/storage/0000:01:00.0", "SSD 990", Category::storage);
+    const auto second = catalog.add_hardware("/storage/0000:02:00.0", "SSD 990", Category::storage);
+    EXPECT_EQ(catalog.hardware()[first].name, "SSD 990");
+    EXPECT_EQ(catalog.hardware()[second].name, "SSD 990 #2");
+
+    catalog.add_sensor(first, "storage-block-virtual-read", "Read Speed", SensorType::throughput);
+    catalog.add_sensor(second, "storage-block-virtual-read", "Read Speed", SensorType::throughput);
+    catalog.add_sensor(second, "storage-block-virtual-read", "Read Speed", SensorType::throughput);
+    EXPECT_EQ(catalog.sensors()[1].id, "storage-block-virtual-read-2");
+    EXPECT_EQ(catalog.sensors()[2].id, "storage-block-virtual-read-3");
+    EXPECT_TRUE(catalog.has_sensors(second));
 }
 
 TEST(Units, RawValuesScaleToTheMonitorsUnits) {
