@@ -10,7 +10,7 @@
 
 #include "platform/bridge_launcher.hpp"
 
-namespace calidra::testing {
+namespace calidra::bridge::testing {
 
 // The fake sensor bridge copied under the bridge's real file name into a directory of its
 // own, with a scenario beside it; removed again with the object.
@@ -41,4 +41,4 @@ class FakeBridgeInstallation {
     std::filesystem::path directory_;
 };
 
-}  // namespace calidra::testing
+}  // namespace calidra::bridge::testing

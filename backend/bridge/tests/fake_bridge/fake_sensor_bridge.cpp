@@ -63,7 +63,7 @@ std::string stamp() {
            ",\"timestamp\":" + std::to_string(unix_millis());
 }
 
-std::string discovery_line() {
+std::string discovery_line(bool elevated) {
     std::string sensors;
     for (const auto& s : kSensors) {
         if (!sensors.empty()) sensors += ',';
@@ -77,8 +77,8 @@ std::string discovery_line() {
            "\"hardwareType\":\"Cpu\"},{\"identifier\":\"/fake/gpu\",\"name\":\"Fake GPU\","
            "\"hardwareType\":\"GpuNvidia\"},{\"identifier\":\"/fake/nvme\",\"name\":\"Fake NVMe "
            "SSD\",\"hardwareType\":\"Storage\"},{\"identifier\":\"/fake/board\",\"name\":\"Fake "
-           "Board\",\"hardwareType\":\"Motherboard\"}],\"isElevated\":false" +
-           stamp() + "}";
+           "Board\",\"hardwareType\":\"Motherboard\"}],\"isElevated\":" +
+           (elevated ? "true" : "false") + stamp() + "}";
 }
 
 // Values follow slow waves so that charts show movement; batch `n` is reproducible.
@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
         } else if (command == "heartbeat") {
             connection.write("{\"type\":\"heartbeat\"" + stamp() + "}\n");
         } else if (command == "discovery") {
-            connection.write(discovery_line() + "\n");
+            connection.write(discovery_line(rest == "elevated") + "\n");
         } else if (command == "readings") {
             std::istringstream arguments(rest);
             std::string count;

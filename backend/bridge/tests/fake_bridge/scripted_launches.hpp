@@ -11,7 +11,7 @@
 #include "platform/linux/linux_bridge_launcher.hpp"
 #include "platform/process_table.hpp"
 
-namespace calidra::testing {
+namespace calidra::bridge::testing {
 
 // A process table of the test's own: it lists what the test put in it and records the
 // terminations asked for, so that parallel tests never end each other's bridges.
@@ -75,4 +75,4 @@ class ScriptedLauncher final : public platform::BridgeLauncher {
     std::vector<std::string> parameters_;
 };
 
-}  // namespace calidra::testing
+}  // namespace calidra::bridge::testing
