@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <deque>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -66,19 +67,24 @@ void finish_with(WebKitURISchemeRequest* request, int status, const char* mime, 
     g_object_unref(stream);
 }
 
+std::string string_field(const nlohmann::json& message, const char* key) {
+    if (!message.is_object()) return {};
+    const auto field = message.find(key);
+    return field != message.end() && field->is_string() ? field->get<std::string>() : "";
+}
+
 // Serves "calidra://app/{path}" from the built-in files.
 void serve_app_file(WebKitURISchemeRequest* request, gpointer files_pointer) {
     const auto& files = *static_cast<const FileTable*>(files_pointer);
-    if (!is_app_uri(webkit_uri_scheme_request_get_uri(request))) {
-        static constexpr char kRefused[] = "Not found\n";
-        return finish_with(request, 404, "text/plain", kRefused, sizeof(kRefused) - 1);
+    std::optional<PageFile> page;
+    if (is_app_uri(webkit_uri_scheme_request_get_uri(request))) {
+        const OwnedText path(
+            g_uri_unescape_string(webkit_uri_scheme_request_get_path(request), nullptr));
+        page = resolve_page_request(files, path ? path.get() : "");
     }
-    const OwnedText path(
-        g_uri_unescape_string(webkit_uri_scheme_request_get_path(request), nullptr));
-    const auto page = resolve_page_request(files, path ? path.get() : "");
     if (!page) {
-        static constexpr char kMissing[] = "Not found\n";
-        return finish_with(request, 404, "text/plain", kMissing, sizeof(kMissing) - 1);
+        static constexpr char kNotFound[] = "Not found\n";
+        return finish_with(request, 404, "text/plain", kNotFound, sizeof(kNotFound) - 1);
     }
     const std::string mime(page->mime_type);
     finish_with(request, 200, mime.c_str(), page->file->bytes.data(), page->file->bytes.size());
@@ -126,15 +132,15 @@ struct WindowShell::Page {
     // The reply to one message of the bridge script, as JSON text.
     std::string answer(const std::string& message_text) {
         const auto message = nlohmann::json::parse(message_text, nullptr, false);
-        const auto kind = message.is_object() ? message.value("kind", "") : "";
+        const auto kind = string_field(message, "kind");
         if (kind == "attach") {
             attach();
             return "{}";
         }
-        if (kind != "invoke" || !message.contains("command") || !message["command"].is_string())
+        if (kind != "invoke")
             return nlohmann::json{{"error", "The shell does not understand this message"}}.dump();
         const auto args = message.contains("args") ? message["args"].dump() : "{}";
-        const auto call = call_command(commands, message["command"].get<std::string>(), args);
+        const auto call = call_command(commands, string_field(message, "command"), args);
         if (call.outcome != CommandCall::Outcome::answered)
             return nlohmann::json{{"error", call.text}}.dump();
         return R"({"result":)" + call.text + "}";
