@@ -10,25 +10,33 @@
 namespace calidra::core {
 namespace {
 
+struct BodyStart {
+    std::thread::id thread;
+    std::vector<std::string> events_so_far;
+    bool got_the_app;
+    bool got_the_cache;
+};
+
 TEST(SetupHook, AnnouncesStartUpThenRunsTheSensorThreadOnItsOwnThread) {
     const auto app = std::make_shared<testing::RecordingAppHandle>();
     const auto cache = model::make_sensor_cache();
-    std::promise<std::thread::id> body_thread;
-    std::promise<void> body_may_end;
-    std::vector<std::string> events_when_body_started;
+    // Shared with the detached thread, which may outlive this test.
+    const auto started = std::make_shared<std::promise<BodyStart>>();
+    auto start = started->get_future();
 
-    setupHook(app, cache, [&](std::shared_ptr<AppHandle> handle, model::SensorCacheHandle shared) {
-        events_when_body_started = app->names();
-        EXPECT_EQ(handle, app);
-        EXPECT_EQ(shared, cache);
-        body_thread.set_value(std::this_thread::get_id());
-        body_may_end.get_future().wait();
-    });
+    setupHook(
+        app, cache,
+        [started, app, cache](std::shared_ptr<AppHandle> handle, model::SensorCacheHandle shared) {
+            started->set_value(
+                {std::this_thread::get_id(), app->names(), handle == app, shared == cache});
+        });
 
-    EXPECT_NE(body_thread.get_future().get(), std::this_thread::get_id());
-    EXPECT_EQ(events_when_body_started, std::vector<std::string>{"backend-status"});
+    const auto body = start.get();
+    EXPECT_NE(body.thread, std::this_thread::get_id());
+    EXPECT_EQ(body.events_so_far, std::vector<std::string>{"backend-status"});
+    EXPECT_TRUE(body.got_the_app);
+    EXPECT_TRUE(body.got_the_cache);
     EXPECT_EQ(app->events()[0].payload, R"("initializing")");
-    body_may_end.set_value();
 }
 
 }  // namespace
