@@ -4,7 +4,7 @@ import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchBrowser, type BrowserSession } from './harness/browser';
 import { serveBuiltUi } from './harness/builtUi';
-import { opaquePixelsOf, saveScreenshot } from './harness/pageTools';
+import { opaquePixelsOf, saveScreenshot, statValue } from './harness/pageTools';
 import type { RunningApp } from './harness/runningApp';
 
 let app: RunningApp;
@@ -22,13 +22,12 @@ afterAll(async () => {
   await app?.close();
 });
 
-const valueOf = (label: string) => page.locator('.stat-card', { hasText: label }).locator('.stat-card-value');
 const navigate = (label: string) => page.getByRole('link', { name: label }).click();
 
 describe('in a plain browser, on demo data', () => {
   it('shows the simulated machine on the Dashboard', async () => {
     await page.goto(`${app.url}/`);
-    await expect.poll(() => valueOf('Active Sensors').textContent()).toBe('42');
+    await expect.poll(() => statValue(page, 'Active Sensors').textContent()).toBe('42');
     expect(await page.locator('h2.section-heading').allTextContents()).toEqual([
       '🔲 CPU',
       '🎮 GPU',
@@ -37,8 +36,8 @@ describe('in a plain browser, on demo data', () => {
     ]);
     expect(await page.locator('.sensor-card').count()).toBe(42);
     await page.getByText('42/42 sensors online').waitFor();
-    expect(await valueOf('Hottest').textContent()).toMatch(/^\d+\.\d°C$/);
-    expect(await valueOf('CPU Power').textContent()).toMatch(/^\d+W$/);
+    expect(await statValue(page, 'Hottest').textContent()).toMatch(/^\d+\.\d°C$/);
+    expect(await statValue(page, 'CPU Power').textContent()).toMatch(/^\d+W$/);
     // The trend needs two polls, one of them 2 s after the first.
     await page.locator('.hottest-trend canvas').first().waitFor();
     await saveScreenshot(page, 'demo-dashboard');
@@ -47,9 +46,9 @@ describe('in a plain browser, on demo data', () => {
   it('shows the processor on the CPU page', async () => {
     await navigate('CPU');
     await page.getByRole('heading', { level: 1, name: 'CPU Monitoring' }).waitFor();
-    expect(await valueOf('Average Core Temp').textContent()).toMatch(/^\d+\.\d°C$/);
-    expect(await valueOf('CPU Usage').textContent()).toMatch(/^\d+\.\d%$/);
-    expect(await valueOf('Package Power').textContent()).toMatch(/^\d+\.\d W$/);
+    expect(await statValue(page, 'Average Core Temp').textContent()).toMatch(/^\d+\.\d°C$/);
+    expect(await statValue(page, 'CPU Usage').textContent()).toMatch(/^\d+\.\d%$/);
+    expect(await statValue(page, 'Package Power').textContent()).toMatch(/^\d+\.\d W$/);
     expect(await page.locator('h2.section-heading').allTextContents()).toEqual([
       '🌡 Temperature Sensors',
       '⚡ Core Clocks',

@@ -1,9 +1,14 @@
-// What the browser tests look at on a page beyond its text: a saved screenshot for people,
-// and the pixels a canvas chart has drawn.
+// What the browser tests look at on a page: headline figures, a saved screenshot for
+// people, and the pixels a canvas chart has drawn.
 import { mkdir } from 'node:fs/promises';
 import { join } from 'node:path';
-import type { Page } from 'playwright-core';
+import type { Locator, Page } from 'playwright-core';
 import { RESULTS_DIR } from './paths';
+
+/** The value shown on the headline card with this label. */
+export function statValue(page: Page, label: string): Locator {
+  return page.locator('.stat-card', { hasText: label }).locator('.stat-card-value');
+}
 
 export async function saveScreenshot(page: Page, name: string): Promise<void> {
   await mkdir(RESULTS_DIR, { recursive: true });

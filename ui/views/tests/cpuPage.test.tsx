@@ -6,7 +6,7 @@ import { settingsStore } from '../../state/settingsStore';
 import { cpuSummary, cpuTrendSensors, groupCpuSensors, trendTitles } from '../pages/cpu/cpuFigures';
 import { CpuPage } from '../pages/CpuPage';
 import { TREND_LENGTH, trendPoints } from '../pages/trendPoints';
-import { reading, resetStores, sensor, showSensors } from './pageFixtures';
+import { figureValue, reading, resetStores, sensor, showSensors } from './pageFixtures';
 
 vi.mock('../../state/useSensorData', () => ({ useSensorData: () => undefined }));
 
@@ -92,8 +92,6 @@ describe('CPU figures', () => {
 describe('CpuPage', () => {
   beforeEach(resetStores);
 
-  const cardValue = (label: string) => screen.getByText(label).nextElementSibling?.textContent;
-
   it('shows six placeholders while loading', () => {
     render(<CpuPage />);
     expect(screen.getAllByTestId('skeleton-card')).toHaveLength(6);
@@ -109,10 +107,10 @@ describe('CpuPage', () => {
     act(() => settingsStore.getState().setTemperatureUnit('F'));
     showSensors([sensor('cpu-load-total', 'load', { name: 'CPU Total Load' })], { 'cpu-load-total': [20, 30] });
     render(<CpuPage />);
-    expect(cardValue('Average Core Temp')).toBe('32.0°F');
-    expect(cardValue('Max Core Temp')).toBe('32.0°F');
-    expect(cardValue('CPU Usage')).toBe('30.0%');
-    expect(cardValue('Package Power')).toBe('0.0 W');
+    expect(figureValue('Average Core Temp')).toBe('32.0°F');
+    expect(figureValue('Max Core Temp')).toBe('32.0°F');
+    expect(figureValue('CPU Usage')).toBe('30.0%');
+    expect(figureValue('Package Power')).toBe('0.0 W');
     const heading = screen.getByText('CPU Temp Trend (Last 2 Min)');
     expect(heading.nextElementSibling?.textContent).toBe('Awaiting more history data...');
     expect(screen.getByText('CPU Total Load Trend (Last 2 Min)').nextElementSibling?.classList.contains('uplot-box')).toBe(true);
@@ -121,11 +119,11 @@ describe('CpuPage', () => {
   it('switches usage and power to the metrics once they arrive', () => {
     showSensors([sensor('l', 'load'), sensor('p', 'power')], { l: [40], p: [45.26] });
     render(<CpuPage />);
-    expect(cardValue('CPU Usage')).toBe('40.0%');
-    expect(cardValue('Package Power')).toBe('45.3 W');
+    expect(figureValue('CPU Usage')).toBe('40.0%');
+    expect(figureValue('Package Power')).toBe('45.3 W');
     act(() => sensorStore.getState().setCpuMetrics(metrics({ usage: { 'cpu-total': 12.34 }, packagePower: 60 })));
-    expect(cardValue('CPU Usage')).toBe('12.3%');
-    expect(cardValue('Package Power')).toBe('60.0 W');
+    expect(figureValue('CPU Usage')).toBe('12.3%');
+    expect(figureValue('Package Power')).toBe('60.0 W');
   });
 
   it('draws one section per kind present, in a fixed order', () => {

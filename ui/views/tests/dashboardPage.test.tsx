@@ -5,7 +5,7 @@ import { sensorStore } from '../../state/sensorStore';
 import { settingsStore } from '../../state/settingsStore';
 import { hottestHistory, summarize, thresholdWarnings, validTemperature } from '../pages/dashboard/dashboardFigures';
 import { DashboardPage } from '../pages/DashboardPage';
-import { reading, resetStores, sensor, showSensors } from './pageFixtures';
+import { figureValue, reading, resetStores, sensor, showSensors } from './pageFixtures';
 
 vi.mock('../../state/useSensorData', () => ({ useSensorData: () => undefined }));
 
@@ -82,8 +82,6 @@ describe('dashboard figures', () => {
 describe('DashboardPage', () => {
   beforeEach(resetStores);
 
-  const cardValue = (label: string) => screen.getByText(label).nextElementSibling?.textContent;
-
   it('shows eight placeholders and any threshold warnings while loading', () => {
     act(() => sensorStore.setState({ sensors: [sensor('a')], latestReadings: readingsOf({ a: 80 }) }));
     render(<DashboardPage />);
@@ -116,9 +114,9 @@ describe('DashboardPage', () => {
       b: [20, 150],
     });
     render(<DashboardPage />);
-    expect(cardValue('Hottest')).toBe('50.0°C');
+    expect(figureValue('Hottest')).toBe('50.0°C');
     expect(screen.getByText('Core A', { selector: '.summary-hottest-name' })).toBeTruthy();
-    expect(cardValue('Average')).toBe('50.0°C');
+    expect(figureValue('Average')).toBe('50.0°C');
     expect(screen.getByLabelText('Temperature: 150.0 degrees Celsius')).toBeTruthy();
     expect(screen.queryByTestId('threshold-warnings')).toBeNull();
     expect(screen.getByTestId('system-status').textContent).toBe('All Systems Normal');
@@ -128,8 +126,8 @@ describe('DashboardPage', () => {
     act(() => settingsStore.getState().setTemperatureUnit('F'));
     showSensors([sensor('a')], { a: [0, 0, 0] });
     render(<DashboardPage />);
-    expect(cardValue('Hottest')).toBe('32.0°F');
-    expect(cardValue('Average')).toBe('32.0°F');
+    expect(figureValue('Hottest')).toBe('32.0°F');
+    expect(figureValue('Average')).toBe('32.0°F');
     expect(screen.getByText('—')).toBeTruthy();
     expect(screen.queryByText('Hottest Sensor Trend (last 2 min)')).toBeNull();
   });
@@ -143,7 +141,7 @@ describe('DashboardPage', () => {
     const metrics = power && ({ clockSpeeds: {}, usage: {}, ...power } as CpuMetrics);
     act(() => sensorStore.getState().setCpuMetrics(metrics));
     render(<DashboardPage />);
-    expect(cardValue('CPU Power')).toBe(text);
+    expect(figureValue('CPU Power')).toBe(text);
     expect(screen.queryByText('No sensor') !== null).toBe(noSensor);
   });
 
@@ -164,7 +162,7 @@ describe('DashboardPage', () => {
     showSensors(sensors);
     render(<DashboardPage />);
     expect(screen.getByText('12/15 sensors online')).toBeTruthy();
-    expect(cardValue('Active Sensors')).toBe('12');
+    expect(figureValue('Active Sensors')).toBe('12');
   });
 
   it('shows the hottest trend from two history entries on', () => {

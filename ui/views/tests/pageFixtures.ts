@@ -1,11 +1,16 @@
 // Store set-up for page tests. The pages' live-data source is replaced by a no-op in those
 // tests (vi.mock of useSensorData), so these helpers are the only source of data.
-import { act } from '@testing-library/react';
+import { act, screen } from '@testing-library/react';
 import type { SensorInfo, SensorReading } from '../../state/records';
 import { sensorStore } from '../../state/sensorStore';
 import { settingsStore } from '../../state/settingsStore';
 
 export { reading, sensor } from '../../state/tests/fixtures';
+
+/** The value under the headline card with this label. */
+export function figureValue(label: string): string | null | undefined {
+  return screen.getByText(label).nextElementSibling?.textContent;
+}
 
 export function resetStores(): void {
   act(() => {
