@@ -16,6 +16,7 @@ const FAKE_BRIDGE = join(BUILD_DIR, 'backend', 'bridge', 'fake_sensor_bridge');
 const BRIDGE_NAME = 'Calidra.SensorBridge';
 const START_TIMEOUT_MS = 30_000;
 const STOP_TIMEOUT_MS = 5_000;
+const LOG_TAIL = 16_384;
 
 /** True when the program and the fake bridge are built; a named build tree must have them. */
 export function programBuilt(): boolean {
@@ -53,8 +54,9 @@ export async function startProgram({ scenario, elevateBridge = false }: ProgramO
   delete env.CALIDRA_ELEVATE_BRIDGE;
   const args = ['--serve', '--port', '0', ...(elevateBridge ? ['--elevate-bridge'] : [])];
   const child = spawn(join(bin, 'calidra'), args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  // The tail of the diagnostic log, for the message of a failed start.
   let log = '';
-  child.stderr.setEncoding('utf8').on('data', (text: string) => (log += text));
+  child.stderr.setEncoding('utf8').on('data', (text: string) => (log = (log + text).slice(-LOG_TAIL)));
   const exited = new Promise<void>((resolve) => child.once('exit', () => resolve()));
 
   const stop = async () => {
