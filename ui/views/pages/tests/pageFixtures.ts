@@ -1,0 +1,45 @@
+// Store set-up shared by the page tests. Pages read the application's own stores, so each
+// test fills them and `resetPageState` puts them back.
+import { act } from '@testing-library/react';
+import { alertStore } from '../../../state/alertStore';
+import type { SensorInfo, SensorReading } from '../../../state/records';
+import { sensorStore } from '../../../state/sensorStore';
+import { DEFAULT_SETTINGS, settingsStore } from '../../../state/settingsStore';
+import { fakeShell } from '../../../state/tests/fakeShell';
+import { reading } from '../../../state/tests/fixtures';
+
+/**
+ * Pretends to run inside the desktop shell, whose back end knows no sensors, so the
+ * monitoring pages' live-data source leaves the sensors a test put into the store alone.
+ */
+export function installShell() {
+  const shell = fakeShell();
+  window.calidraShell = shell;
+  return shell;
+}
+
+export function resetPageState() {
+  delete window.calidraShell;
+  act(() => {
+    sensorStore.setState({
+      sensors: [],
+      latestReadings: new Map(),
+      history: new Map(),
+      isLoading: true,
+      cpuMetrics: null,
+      diagnostics: null,
+    });
+    settingsStore.setState(structuredClone(DEFAULT_SETTINGS));
+    alertStore.setState({ activeAlerts: [], alertHistory: [], dismissedSensorIds: [] });
+  });
+}
+
+/** Loaded sensors, each with its newest value (a missing entry has no reading) and an optional history. */
+export function showSensors(
+  sensors: readonly SensorInfo[],
+  values: Record<string, number> = {},
+  history: ReadonlyMap<string, readonly SensorReading[]> = new Map(),
+) {
+  const latestReadings = new Map(Object.entries(values).map(([id, value]) => [id, reading(id, value)]));
+  act(() => sensorStore.setState({ sensors, latestReadings, history, isLoading: false }));
+}
