@@ -1,0 +1,182 @@
+#include "sources/chip_profile.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace calidra::sensor_bridge {
+namespace {
+
+struct ChipFamily {
+    std::string_view name_prefix;
+    Category category;
+};
+
+constexpr std::array<ChipFamily, 24> kChipFamilies{{
+    {"k10temp", Category::cpu},
+    {"k8temp", Category::cpu},
+    {"coretemp", Category::cpu},
+    {"zenpower", Category::cpu},
+    {"fam15h_power", Category::cpu},
+    {"via_cputemp", Category::cpu},
+    {"cpu_thermal", Category::cpu},
+    {"amdgpu", Category::gpu},
+    {"radeon", Category::gpu},
+    {"nouveau", Category::gpu},
+    {"i915", Category::gpu},
+    {"xe", Category::gpu},
+    {"nvme", Category::storage},
+    {"drivetemp", Category::storage},
+    {"nct", Category::motherboard},
+    {"it8", Category::motherboard},
+    {"w83", Category::motherboard},
+    {"f71", Category::motherboard},
+    {"asus", Category::motherboard},
+    {"gigabyte_wmi", Category::motherboard},
+    {"dell_smm", Category::motherboard},
+    {"thinkpad", Category::motherboard},
+    {"applesmc", Category::motherboard},
+    {"sch56", Category::motherboard},
+}};
+
+constexpr std::array<std::string_view, 1> kSlowChips{"drivetemp"};
+
+// Graphics channels by label (or by index where the driver gives none), named the way the
+// GPU page looks for them.
+struct GpuChannelRole {
+    ChannelKind kind;
+    std::string_view label;  // empty: matches an unlabelled channel with `index`
+    unsigned index;
+    std::string_view channel;
+    std::string_view name;
+};
+
+constexpr std::array<GpuChannelRole, 11> kGpuChannelRoles{{
+    {ChannelKind::temperature, "edge", 0, "temp-core", "GPU Core"},
+    {ChannelKind::temperature, "", 1, "temp-core", "GPU Core"},
+    {ChannelKind::temperature, "junction", 0, "temp-hotspot", "GPU Hot Spot"},
+    {ChannelKind::temperature, "mem", 0, "temp-memory", "GPU Memory"},
+    {ChannelKind::fan, "", 1, "fan", "GPU Fan"},
+    {ChannelKind::pwm, "", 1, "fan-control", "GPU Fan Control"},
+    {ChannelKind::voltage, "vddgfx", 0, "voltage-core", "GPU Core Voltage"},
+    {ChannelKind::voltage, "vddnb", 0, "voltage-soc", "GPU SoC Voltage"},
+    {ChannelKind::power, "PPT", 0, "power", "GPU Power"},
+    {ChannelKind::power, "", 1, "power", "GPU Power"},
+    {ChannelKind::power, "slowPPT", 0, "power-slow", "GPU Power (Slow)"},
+}};
+
+struct KindText {
+    std::string_view attribute;  // as in the file names
+    std::string_view display;
+};
+
+// Indexed by ChannelKind.
+constexpr std::array<KindText, 5> kKindTexts{{
+    {"temp", "Temperature"},
+    {"fan", "Fan"},
+    {"pwm", "Fan Control"},
+    {"in", "Voltage"},
+    {"power", "Power"},
+}};
+
+// What a fan label says the fan cools; the Cooling page looks for these words in ids.
+struct FanRole {
+    std::string_view word;  // searched in the lower-cased label
+    std::string_view role;
+};
+
+constexpr std::array<FanRole, 5> kFanRoles{{
+    {"pump", "pump"},
+    {"cpu", "cpu"},
+    {"processor", "cpu"},
+    {"gpu", "gpu"},
+    {"video", "gpu"},
+}};
+
+std::string lower_case(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+std::string_view fan_role(std::string_view label) {
+    const auto lower = lower_case(label);
+    for (const auto& [word, role] : kFanRoles) {
+        if (lower.find(word) != std::string::npos) return role;
+    }
+    return {};
+}
+
+const GpuChannelRole* find_gpu_role(const ChannelDescription& channel) {
+    for (const auto& role : kGpuChannelRoles) {
+        if (role.kind != channel.kind) continue;
+        const bool matches = role.label.empty()
+                                 ? channel.label.empty() && role.index == channel.index
+                                 : role.label == channel.label;
+        if (matches) return &role;
+    }
+    return nullptr;
+}
+
+// Names a channel without a label after what it belongs to.
+std::string_view unlabelled_owner(const ChannelDescription& channel) {
+    switch (channel.category) {
+        case Category::cpu:
+            return "CPU";
+        case Category::gpu:
+            return "GPU";
+        case Category::storage:
+            return "Drive";
+        case Category::motherboard:
+        case Category::other:
+            break;
+    }
+    return channel.chip_name;
+}
+
+}  // namespace
+
+Category chip_category(std::string_view chip_name) {
+    for (const auto& [prefix, category] : kChipFamilies) {
+        if (chip_name.starts_with(prefix)) return category;
+    }
+    return Category::other;
+}
+
+bool chip_is_slow(std::string_view chip_name) {
+    return std::find(kSlowChips.begin(), kSlowChips.end(), chip_name) != kSlowChips.end();
+}
+
+ChannelNaming name_channel(const ChannelDescription& channel) {
+    const bool is_gpu = channel.category == Category::gpu;
+    if (is_gpu) {
+        if (const auto* role = find_gpu_role(channel))
+            return {std::string(role->channel), std::string(role->name)};
+    }
+
+    const auto& kind = kKindTexts[static_cast<std::size_t>(channel.kind)];
+    ChannelNaming naming;
+    naming.channel = std::string(kind.attribute) + std::to_string(channel.index);
+
+    const bool is_pwm = channel.kind == ChannelKind::pwm;
+    const auto fan_label = is_pwm ? channel.fan_label : channel.label;
+    if (is_pwm || channel.kind == ChannelKind::fan) {
+        const auto role = fan_role(fan_label);
+        if (!role.empty()) naming.channel += "-" + std::string(role);
+    }
+
+    if (is_pwm && !fan_label.empty()) {
+        naming.name = std::string(fan_label) + " Control";
+    } else if (!channel.label.empty()) {
+        naming.name = std::string(channel.label);
+    } else {
+        naming.name = std::string(unlabelled_owner(channel)) + " " + std::string(kind.display) +
+                      " #" + std::to_string(channel.index);
+        return naming;
+    }
+    if (is_gpu) naming.name = "GPU " + naming.name;
+    return naming;
+}
+
+}  // namespace calidra::sensor_bridge

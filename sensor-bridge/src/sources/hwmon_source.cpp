@@ -1,0 +1,122 @@
+#include "sources/hwmon_source.hpp"
+
+#include <array>
+#include <map>
+#include <system_error>
+#include <utility>
+
+#include "sources/chip_profile.hpp"
+
+namespace calidra::sensor_bridge {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct KindReading {
+    model::SensorType type;
+    RawUnit unit;
+};
+
+// Indexed by ChannelKind. A fan controller's duty cycle is reported as a load in percent.
+constexpr std::array<KindReading, 5> kKindReadings{{
+    {model::SensorType::temperature, RawUnit::millidegree_celsius},
+    {model::SensorType::fan, RawUnit::rpm},
+    {model::SensorType::load, RawUnit::pwm_duty},
+    {model::SensorType::voltage, RawUnit::millivolt},
+    {model::SensorType::power, RawUnit::microwatt},
+}};
+
+struct ChannelFiles {
+    fs::path input;
+    fs::path average;
+    fs::path label;
+    fs::path value;
+
+    // The file holding the current value: pwmN itself, powerN_input or else the chip's own
+    // average, the input of every other kind.
+    const fs::path& reading(ChannelKind kind) const {
+        if (kind == ChannelKind::pwm) return value;
+        if (kind == ChannelKind::power && input.empty()) return average;
+        return input;
+    }
+};
+
+using ChannelKey = std::pair<ChannelKind, unsigned>;
+
+std::map<ChannelKey, ChannelFiles> list_channels(const fs::path& chip_dir) {
+    std::map<ChannelKey, ChannelFiles> channels;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(chip_dir, error)) {
+        const auto attribute = parse_attribute_name(entry.path().filename().string());
+        if (!attribute) continue;
+        auto& files = channels[{attribute->kind, attribute->index}];
+        switch (attribute->item) {
+            case AttributeItem::input:
+                files.input = entry.path();
+                break;
+            case AttributeItem::average:
+                files.average = entry.path();
+                break;
+            case AttributeItem::label:
+                files.label = entry.path();
+                break;
+            case AttributeItem::value:
+                files.value = entry.path();
+                break;
+        }
+    }
+    return channels;
+}
+
+std::string label_of(const std::map<ChannelKey, ChannelFiles>& channels, ChannelKey key) {
+    const auto found = channels.find(key);
+    if (found == channels.end() || found->second.label.empty()) return {};
+    return read_attribute_text(found->second.label).value_or("");
+}
+
+}  // namespace
+
+HwmonSource::HwmonSource(const HwmonChip& chip, HardwareIndex hardware, Catalog& catalog,
+                         std::vector<std::string>& notes)
+    : gate_(chip.device_dir), slow_(chip_is_slow(chip.name)) {
+    const auto id_start = chip_id_start(chip);
+    const auto channels = list_channels(chip.dir);
+    for (const auto& [key, files] : channels) {
+        const auto& [kind, index] = key;
+        const auto& reading_path = files.reading(kind);
+        if (reading_path.empty()) continue;
+        auto file = KernelFile::open(reading_path);
+        if (!file) {
+            notes.push_back(reading_path.string() + ": cannot be opened");
+            continue;
+        }
+        const auto label = label_of(channels, key);
+        const auto fan_label =
+            kind == ChannelKind::pwm ? label_of(channels, {ChannelKind::fan, index}) : "";
+        const auto naming = name_channel({chip.category, chip.name, kind, index, label, fan_label});
+        const auto& reading = kKindReadings[static_cast<std::size_t>(kind)];
+        const auto sensor =
+            catalog.add_sensor(hardware, id_start + naming.channel, naming.name, reading.type);
+        channels_.push_back({std::move(*file), sensor, reading.unit, std::nullopt});
+    }
+}
+
+void HwmonSource::sample(const Pass& pass, ReadingBatch& batch) {
+    if (gate_.asleep()) {
+        for (auto& channel : channels_)
+            channel.last.reset();
+        return;
+    }
+    const bool read_now = !slow_ || slow_sensors_due(pass);
+    for (auto& channel : channels_) {
+        if (read_now) {
+            const auto raw = channel.file.read_integer();
+            channel.last =
+                raw ? std::optional(to_sensor_unit(channel.unit, static_cast<double>(*raw)))
+                    : std::nullopt;
+        }
+        if (channel.last) batch.add(channel.sensor, *channel.last);
+    }
+}
+
+}  // namespace calidra::sensor_bridge

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sources/hwmon_chip.hpp"
+#include "sources/sensor_source.hpp"
+#include "sysfs/kernel_file.hpp"
+#include "sysfs/runtime_power_gate.hpp"
+#include "units.hpp"
+
+namespace calidra::sensor_bridge {
+
+// The temperature, fan, fan-control, voltage and power channels of one hwmon chip. Ids
+// are "{category}-{chip}-{device}-{channel}", e.g. "board-nct6798-nct6775.656-fan2".
+class HwmonSource final : public SensorSource {
+  public:
+    HwmonSource(const HwmonChip& chip, HardwareIndex hardware, Catalog& catalog,
+                std::vector<std::string>& notes);
+
+    bool empty() const { return channels_.empty(); }
+    void sample(const Pass& pass, ReadingBatch& batch) override;
+
+  private:
+    struct Channel {
+        KernelFile file;
+        SensorIndex sensor;
+        RawUnit unit;
+        std::optional<double> last;  // carried over between the reads of a slow chip
+    };
+
+    RuntimePowerGate gate_;
+    bool slow_;
+    std::vector<Channel> channels_;
+};
+
+}  // namespace calidra::sensor_bridge

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <filesystem>
+
+namespace calidra::sensor_bridge {
+
+// Where the kernel's interfaces are mounted; a captured tree stands in for a machine in
+// tests and for users reproducing a report.
+struct SystemRoots {
+    std::filesystem::path sysfs = "/sys";
+    std::filesystem::path procfs = "/proc";
+    std::filesystem::path dev = "/dev";
+};
+
+}  // namespace calidra::sensor_bridge
