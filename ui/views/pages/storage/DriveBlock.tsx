@@ -1,4 +1,4 @@
-import { memo } from 'react';
+import { memo, useMemo } from 'react';
 import { useSensors, useSettings } from '../../../state/storeHooks';
 import type { RangeEnd } from '../../charts/axisScale';
 import { Sparkline } from '../../charts/Sparkline';
@@ -24,7 +24,7 @@ export const DriveBlock = memo(function DriveBlock({ drive }: { drive: Drive }) 
   const latestReadings = useSensors((state) => state.latestReadings);
   const history = useSensors((state) => state.history);
   const unit = useSettings((state) => state.temperatureUnit);
-  const record = driveRecord(drive, latestReadings, history);
+  const record = useMemo(() => driveRecord(drive, latestReadings, history), [drive, latestReadings, history]);
 
   const healthColor = record.health < 80 ? CRITICAL : SAFE;
   const tempColor = record.temp > 50 ? WARNING : SAFE;
