@@ -1,6 +1,6 @@
 // Store set-up shared by the page tests. Pages read the application's own stores, so each
 // test fills them and `resetPageState` puts them back.
-import { act } from '@testing-library/react';
+import { act, cleanup } from '@testing-library/react';
 import { alertStore } from '../../../state/alertStore';
 import type { SensorInfo, SensorReading } from '../../../state/records';
 import { sensorStore } from '../../../state/sensorStore';
@@ -19,6 +19,9 @@ export function installShell() {
 }
 
 export function resetPageState() {
+  // Unmount first: a page still shown would answer the shell's removal by starting the
+  // demo source, whose readings would raise alerts in the next test.
+  cleanup();
   delete window.calidraShell;
   act(() => {
     sensorStore.setState({
