@@ -1,0 +1,91 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "bridge/line_channel.hpp"
+#include "bridge/line_decoder.hpp"
+#include "bridge/wire_records.hpp"
+#include "core/timings.hpp"
+#include "model/records.hpp"
+#include "model/sensor_types.hpp"
+#include "platform/loopback_sockets.hpp"
+
+namespace calidra::bridge {
+
+// The readings and CPU metrics of one "readings" message.
+struct ReadingsBatch {
+    std::vector<model::SensorReading> readings;
+    model::CpuMetrics metrics;
+};
+
+// The bridge's sensor type text lower-cased and looked up; unknown text becomes `level`,
+// with a log line each time.
+model::SensorType map_sensor_type(std::string_view text);
+
+// One launched and connected bridge. Owned by one thread (the supervisor's); the reader
+// thread that feeds it shares only the line channel.
+class BridgeConnection {
+  public:
+    BridgeConnection(std::string bridge_path, LineReceiver lines, platform::TcpStream stream,
+                     core::Timings timings);
+    BridgeConnection(const BridgeConnection&) = delete;
+    BridgeConnection& operator=(const BridgeConnection&) = delete;
+    // Closes the connection if that has not happened yet.
+    ~BridgeConnection();
+
+    // The next decoded message. Nothing when no line came within the timeout, when the
+    // line was blank or undecodable, or when the connection is lost (then at once, each
+    // time, with a log line, and `connected()` turns false).
+    std::optional<BridgeMessage> receive(std::chrono::milliseconds timeout);
+
+    // Tells the bridge to quit, waits the close pause, then shuts the socket down so the
+    // reader's blocked read ends. Runs once; later calls do nothing.
+    void close();
+
+    // Takes over a "discovery" message: elevation, sensor list and hardware list, each
+    // only when the message carries it; writes the discovery report.
+    void apply_discovery(const BridgeMessage& discovery);
+
+    ReadingsBatch interpret_readings(const std::vector<BridgeReading>& readings) const;
+
+    // A snapshot of the connection for the diagnostics page, without a readings batch to
+    // compare with, and with one: then the discovered sensors that the batch did not
+    // report are listed as ignored.
+    model::BridgeDiagnostics diagnostics() const;
+    model::BridgeDiagnostics diagnostics(const std::unordered_set<std::string>& reported_ids) const;
+
+    bool connected() const { return connected_; }
+    const std::vector<model::SensorInfo>& sensors() const { return sensors_; }
+
+  private:
+    // What the metrics need to know about a discovered processor sensor.
+    struct CpuSensorRole {
+        bool total_load = false;
+        bool package_power = false;
+    };
+
+    model::BridgeDiagnostics snapshot(const std::unordered_set<std::string>* reported_ids) const;
+
+    std::string bridge_path_;
+    LineReceiver lines_;
+    platform::TcpStream stream_;
+    core::Timings timings_;
+    bool connected_ = true;
+    bool closed_ = false;
+
+    std::vector<model::SensorInfo> sensors_;
+    std::vector<std::string> hardware_list_;
+    bool elevated_ = false;
+    // The first "CPU" sensor of each id in `sensors_`, rebuilt with it.
+    std::unordered_map<std::string, CpuSensorRole> cpu_sensors_;
+
+    LineDecodingState decoding_;
+};
+
+}  // namespace calidra::bridge

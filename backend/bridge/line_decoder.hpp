@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "bridge/wire_records.hpp"
+
+namespace calidra::bridge {
+
+// What a connection learns from decoding its lines; fresh for every connection.
+struct LineDecodingState {
+    std::uint32_t json_parse_errors = 0;
+    // One "JSON parse error: ..." entry per failed line until it passes 4096 bytes.
+    std::string error_log;
+    std::optional<std::uint32_t> bridge_pid;
+    std::optional<std::uint64_t> last_payload_timestamp;
+};
+
+// Removes leading byte-order marks, then Unicode whitespace at both ends.
+std::string_view strip_bridge_line(std::string_view line);
+
+// Decodes one received line (line ending removed, valid UTF-8). A blank line yields nothing
+// and changes nothing; a line that fails to decode is counted, logged and added to the
+// error log; a decoded message updates the pid and payload time.
+std::optional<BridgeMessage> decode_bridge_line(LineDecodingState& state, std::string_view line);
+
+}  // namespace calidra::bridge

@@ -1,0 +1,275 @@
+#include "bridge/bridge_launch.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <thread>
+
+#include "bridge/tests/fake_bridge/fake_bridge_installation.hpp"
+#include "bridge/tests/fake_bridge/scripted_launches.hpp"
+#include "core/log.hpp"
+
+namespace calidra::bridge {
+namespace {
+
+using namespace std::chrono_literals;
+using core::ScopedLogCapture;
+using testing::FakeBridgeInstallation;
+using testing::FakeProcessTable;
+using testing::ScriptedLauncher;
+
+core::Timings fast_timings() {
+    core::Timings timings;
+    timings.stale_bridge_pause = 0ms;
+    timings.accept_deadline = 5000ms;
+    timings.accept_poll_interval = 5ms;
+    timings.close_pause = 20ms;
+    return timings;
+}
+
+std::uint16_t listener_port(const ScopedLogCapture& log) {
+    const std::string prefix = "[BRIDGE] TCP listener bound on port ";
+    for (const auto& line : log.lines()) {
+        if (line.starts_with(prefix))
+            return static_cast<std::uint16_t>(std::stoi(line.substr(prefix.size())));
+    }
+    ADD_FAILURE() << "no listener line";
+    return 0;
+}
+
+std::vector<std::string> lines_starting(const ScopedLogCapture& log, std::string_view prefix) {
+    std::vector<std::string> matching;
+    for (const auto& line : log.lines()) {
+        if (line.starts_with(prefix)) matching.push_back(line);
+    }
+    return matching;
+}
+
+void expect_listener_closed(std::uint16_t port) {
+    EXPECT_THROW(platform::TcpStream::connect_loopback(port), std::system_error)
+        << "the listener must be closed once the launch returns";
+}
+
+struct Launch {
+    FakeBridgeInstallation bridge;
+    FakeProcessTable processes;
+    ScriptedLauncher launcher;
+    core::Timings timings = fast_timings();
+
+    explicit Launch(const std::string& scenario, std::vector<platform::RunningProcess> running = {})
+        : bridge(scenario), processes(std::move(running)), launcher(bridge, {scenario}) {}
+
+    LaunchOutcome run() {
+        return launch_bridge(bridge.executable(), {processes, launcher, timings});
+    }
+};
+
+TEST(BridgeLaunch, StaleBridgesAreEndedByNameBeforeTheListenerOpens) {
+    ScopedLogCapture log;
+    FakeProcessTable processes({{10, "Calidra.SensorBridge"},
+                                {11, "calidra.sensorbridge.exe"},
+                                {12, "bash"},
+                                {13, "old-CALIDRA.SENSORBRIDGE"},
+                                {14, "Calidra.Sensor"}});
+    kill_stale_bridges(processes);
+    EXPECT_EQ(processes.terminated(), (std::vector<std::uint32_t>{10, 11, 13}));
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                               "[BRIDGE] Killing stale bridge process PID=10",
+                               "[BRIDGE] Killing stale bridge process PID=11",
+                               "[BRIDGE] Killing stale bridge process PID=13",
+                           }));
+}
+
+TEST(BridgeLaunch, ConnectedBridgeStreamsLinesWhateverTheirEndings) {
+    ScopedLogCapture log;
+    const std::string heartbeat = R"({"type":"heartbeat","pid":7})";
+    Launch launch(
+        "connect\n"
+        "write " +
+            heartbeat +
+            "\\r\\n\n"
+            "write \\r\\n\n"
+            "write not json\\n\n"
+            "write {\"type\":\"discovery\",\"sensors\":[]}\\r\\r\\n\n"
+            "write {\"type\":\"error\",\"error\":\"no \\\\\\\"sensors\\\\\\\"\"}\n"
+            "sleep 300\n"
+            "close\n",
+        {{4242, "Calidra.SensorBridge"}});
+
+    auto outcome = launch.run();
+    ASSERT_TRUE(std::holds_alternative<Connected>(outcome)) << std::get<Failed>(outcome).message;
+    auto& connection = *std::get<Connected>(outcome).connection;
+    const auto port = listener_port(log);
+    expect_listener_closed(port);
+
+    EXPECT_EQ(launch.processes.terminated(), std::vector<std::uint32_t>{4242});
+    EXPECT_EQ(launch.launcher.launches(),
+              std::vector<std::string>{"1000 --port " + std::to_string(port)});
+    const std::string path = launch.bridge.executable().string();
+    const auto launch_lines = lines_starting(log, "[BRIDGE] ");
+    ASSERT_GE(launch_lines.size(), 6U);
+    EXPECT_EQ(std::vector<std::string>(launch_lines.begin(), launch_lines.begin() + 5),
+              (std::vector<std::string>{
+                  "[BRIDGE] Killing stale bridge process PID=4242",
+                  "[BRIDGE] TCP listener bound on port " + std::to_string(port),
+                  "[BRIDGE] Launching via ShellExecuteW runas: " + path + " 1000 --port " +
+                      std::to_string(port),
+                  "[BRIDGE] ShellExecuteW accepted (UAC prompt shown)",
+                  "[BRIDGE] Waiting for bridge TCP connection (15s timeout)...",
+              }));
+    EXPECT_TRUE(launch_lines[5].starts_with("[BRIDGE] Bridge connected from 127.0.0.1:"))
+        << launch_lines[5];
+
+    const auto first = connection.receive(5s);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->type, "heartbeat");
+    EXPECT_EQ(connection.receive(5s), std::nullopt) << "a blank line yields nothing";
+    EXPECT_EQ(connection.receive(5s), std::nullopt) << "an undecodable line yields nothing";
+    const auto discovery = connection.receive(5s);
+    ASSERT_TRUE(discovery);
+    EXPECT_EQ(discovery->type, "discovery");
+    const auto last = connection.receive(5s);
+    ASSERT_TRUE(last) << "the last line lacks a line feed and still arrives";
+    EXPECT_EQ(last->error, "no \"sensors\"");
+    EXPECT_TRUE(connection.connected());
+
+    // The stream has ended: every receive now reports the loss at once.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(connection.receive(5s), std::nullopt);
+        EXPECT_FALSE(connection.connected());
+    }
+    EXPECT_EQ(lines_starting(log, "[BRIDGE_ERR] TCP receiver channel disconnected.").size(), 2U);
+
+    const auto diagnostics = connection.diagnostics();
+    EXPECT_EQ(diagnostics.bridgePath, path);
+    EXPECT_FALSE(diagnostics.bridgeConnected);
+    EXPECT_EQ(diagnostics.jsonParseErrors, 1U);
+    EXPECT_TRUE(diagnostics.errorLog.starts_with("JSON parse error: expected ident"))
+        << diagnostics.errorLog;
+
+    EXPECT_EQ(lines_starting(log, "[BRIDGE_RECV] "),
+              (std::vector<std::string>{
+                  "[BRIDGE_RECV] Received raw TCP payload: " +
+                      std::to_string(heartbeat.size() + 2) + " bytes",
+                  "[BRIDGE_RECV] Received raw TCP payload: 2 bytes",
+                  "[BRIDGE_RECV] Received raw TCP payload: 9 bytes",
+                  "[BRIDGE_RECV] Received raw TCP payload: 36 bytes",
+                  "[BRIDGE_RECV] Received raw TCP payload: 41 bytes",
+              }));
+    for (const char* line : {"[BRIDGE] Background reader thread started.",
+                             "[BRIDGE] TCP stream reached EOF (bridge disconnected).",
+                             "[BRIDGE] Reader thread exiting (connection closed)"}) {
+        EXPECT_TRUE(log.contains(line)) << line;
+    }
+}
+
+TEST(BridgeLaunch, ABridgeThatNeverConnectsFailsAtTheDeadline) {
+    ScopedLogCapture log;
+    Launch launch("sleep 1500\n");
+    launch.timings.accept_deadline = 200ms;
+    const auto outcome = launch.run();
+    ASSERT_TRUE(std::holds_alternative<Failed>(outcome));
+    EXPECT_EQ(std::get<Failed>(outcome).message,
+              "Bridge did not connect within 15 seconds (UAC accepted but bridge failed to "
+              "start?)");
+    expect_listener_closed(listener_port(log));
+}
+
+TEST(BridgeLaunch, RefusedElevationClosesTheListener) {
+    ScopedLogCapture log;
+    FakeBridgeInstallation bridge("connect\n");
+    FakeProcessTable processes;
+    ScriptedLauncher launcher(bridge, {std::nullopt});
+    const auto outcome = launch_bridge(bridge.executable(), {processes, launcher, fast_timings()});
+    EXPECT_TRUE(std::holds_alternative<ElevationRefused>(outcome));
+    EXPECT_TRUE(log.contains("[BRIDGE] ShellExecuteW failed with code 1223 (UAC denied or error)"));
+    EXPECT_FALSE(log.contains("[BRIDGE] ShellExecuteW accepted (UAC prompt shown)"));
+    expect_listener_closed(listener_port(log));
+}
+
+// Any local program can connect to the listener; one that does so before the bridge must
+// not be taken for it.
+TEST(BridgeLaunch, AForeignConnectionIsRejectedAndTheBridgesAccepted) {
+    ScopedLogCapture log;
+    FakeBridgeInstallation bridge("sleep 300\nconnect\nheartbeat\n");
+    FakeProcessTable processes;
+
+    class IntrudingLauncher final : public platform::BridgeLauncher {
+      public:
+        platform::ElevatedLaunch shell_execute_elevated(const std::string& file,
+                                                        const std::string& parameters) override {
+            const auto port = std::stoi(parameters.substr(parameters.rfind(' ') + 1));
+            intruder = platform::TcpStream::connect_loopback(static_cast<std::uint16_t>(port));
+            intruder.write_all("{\"type\":\"heartbeat\",\"pid\":1}\n");
+            return real->shell_execute_elevated(file, parameters);
+        }
+        platform::TcpStream intruder;
+        std::unique_ptr<platform::BridgeLauncher> real =
+            platform::make_linux_bridge_launcher({.elevate = false});
+    } launcher;
+
+    auto outcome = launch_bridge(bridge.executable(), {processes, launcher, fast_timings()});
+    ASSERT_TRUE(std::holds_alternative<Connected>(outcome)) << std::get<Failed>(outcome).message;
+    const auto intruder = launcher.intruder.local_endpoint().text();
+    EXPECT_TRUE(log.contains("[BRIDGE] Rejected connection from " + intruder +
+                             ": it does not come from the launched bridge"));
+    EXPECT_FALSE(log.contains("[BRIDGE] Bridge connected from " + intruder));
+
+    auto& connection = *std::get<Connected>(outcome).connection;
+    const auto message = connection.receive(5s);
+    ASSERT_TRUE(message);
+    EXPECT_NE(message->pid, 1U) << "the message must come from the bridge, not the intruder";
+
+    char byte = 0;
+    bool disconnected = false;
+    try {
+        disconnected = launcher.intruder.read_some({&byte, 1}) == 0;
+    } catch (const std::system_error&) {
+        disconnected = true;  // reset: the lines it sent were never read
+    }
+    EXPECT_TRUE(disconnected);
+}
+
+TEST(BridgeLaunch, CloseTellsTheBridgeToQuitAndEndsTheConnection) {
+    ScopedLogCapture log;
+    Launch launch("connect\ncapture received\n");
+    auto outcome = launch.run();
+    ASSERT_TRUE(std::holds_alternative<Connected>(outcome)) << std::get<Failed>(outcome).message;
+    auto& connection = *std::get<Connected>(outcome).connection;
+    connection.close();
+    EXPECT_FALSE(connection.connected());
+    connection.close();
+
+    const auto received = launch.bridge.directory() / "received";
+    for (int i = 0; i < 500 && !std::filesystem::exists(received); ++i)
+        std::this_thread::sleep_for(10ms);
+    std::ifstream file(received, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    EXPECT_EQ(bytes.str(), "quit\n");
+}
+
+// The reader thread keeps running after its connection is gone; it must touch nothing
+// the connection owned (the sanitizer builds check this).
+TEST(BridgeLaunch, TheReaderMayOutliveItsConnection) {
+    ScopedLogCapture log;
+    Launch launch("connect\nreadings forever 1\n");
+    launch.timings.close_pause = 0ms;
+    {
+        auto outcome = launch.run();
+        ASSERT_TRUE(std::holds_alternative<Connected>(outcome))
+            << std::get<Failed>(outcome).message;
+        EXPECT_TRUE(std::get<Connected>(outcome).connection->receive(5s));
+    }
+    for (int i = 0; i < 500 && !log.contains("[BRIDGE] Reader thread exiting (connection closed)");
+         ++i) {
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_TRUE(log.contains("[BRIDGE] Reader thread exiting (connection closed)"));
+}
+
+}  // namespace
+}  // namespace calidra::bridge

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bridge/tests/fake_bridge/fake_bridge_installation.hpp"
+#include "platform/bridge_launcher.hpp"
+#include "platform/linux/linux_bridge_launcher.hpp"
+#include "platform/process_table.hpp"
+
+namespace calidra::bridge::testing {
+
+// A process table of the test's own: it lists what the test put in it and records the
+// terminations asked for, so that parallel tests never end each other's bridges.
+class FakeProcessTable final : public platform::ProcessTable {
+  public:
+    explicit FakeProcessTable(std::vector<platform::RunningProcess> processes = {})
+        : processes_(std::move(processes)) {}
+
+    std::vector<platform::RunningProcess> running_processes() const override { return processes_; }
+    void terminate(std::uint32_t pid) override {
+        std::lock_guard lock(mutex_);
+        terminated_.push_back(pid);
+    }
+    std::vector<std::uint32_t> terminated() const {
+        std::lock_guard lock(mutex_);
+        return terminated_;
+    }
+
+  private:
+    std::vector<platform::RunningProcess> processes_;
+    mutable std::mutex mutex_;
+    std::vector<std::uint32_t> terminated_;
+};
+
+// Launches the installed fake bridge for real (directly, without elevation), playing the
+// scenario planned for each launch in turn; the last plan repeats. A plan without a
+// scenario refuses that launch the way a cancelled elevation prompt does.
+class ScriptedLauncher final : public platform::BridgeLauncher {
+  public:
+    static constexpr long kRefusedCode = 1223;
+
+    ScriptedLauncher(const FakeBridgeInstallation& bridge,
+                     std::vector<std::optional<std::string>> plans)
+        : bridge_(bridge), plans_(std::move(plans)) {}
+
+    platform::ElevatedLaunch shell_execute_elevated(const std::string& file,
+                                                    const std::string& parameters) override {
+        std::optional<std::string> plan;
+        {
+            std::lock_guard lock(mutex_);
+            plan = plans_.at(std::min(parameters_.size(), plans_.size() - 1));
+            parameters_.push_back(parameters);
+        }
+        if (!plan) return {nullptr, kRefusedCode};
+        std::ofstream(bridge_.executable().string() + ".scenario", std::ios::trunc) << *plan;
+        return real_->shell_execute_elevated(file, parameters);
+    }
+
+    // The parameters of every launch so far, refused ones included.
+    std::vector<std::string> launches() const {
+        std::lock_guard lock(mutex_);
+        return parameters_;
+    }
+
+  private:
+    const FakeBridgeInstallation& bridge_;
+    std::vector<std::optional<std::string>> plans_;
+    std::unique_ptr<platform::BridgeLauncher> real_ =
+        platform::make_linux_bridge_launcher({.elevate = false});
+    mutable std::mutex mutex_;
+    std::vector<std::string> parameters_;
+};
+
+}  // namespace calidra::bridge::testing

@@ -1,0 +1,265 @@
+#include "core/supervisor.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <thread>
+#include <unordered_set>
+#include <variant>
+
+#include "bridge/executable_search.hpp"
+#include "core/fallback_sampler.hpp"
+#include "core/log.hpp"
+#include "model/records_json.hpp"
+#include "platform/paths.hpp"
+
+namespace calidra::core {
+namespace {
+
+constexpr const char* kNotFoundText =
+    "Sensor bridge not found. Running in fallback mode (CPU usage only).";
+constexpr const char* kElevationRefusedText =
+    "Administrator permission denied. The UAC elevation prompt was cancelled. Hardware "
+    "temperature sensors require Administrator privileges. Please restart Calidra and accept "
+    "the elevation prompt.";
+constexpr const char* kNoDiscoveryText = "Bridge did not respond within 15 seconds";
+constexpr const char* kCrashedText = "Bridge crashed during hardware scan";
+constexpr const char* kRestartRefusedText = "Administrator permission denied on restart.";
+constexpr const char* kReadyPayload = "\"ready\"";
+
+std::string seconds_with_one_decimal(std::chrono::steady_clock::duration elapsed) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", std::chrono::duration<double>(elapsed).count());
+    return text;
+}
+
+}  // namespace
+
+SupervisorEnvironment system_supervisor_environment(bool elevate_bridge) {
+    return {
+        .timings = {},
+        .resource_directory = platform::resource_directory(),
+        .search_candidates = bridge::default_bridge_search_candidates(),
+        .processes = platform::make_process_table(),
+        .launcher = platform::make_bridge_launcher(elevate_bridge),
+        .run_fallback = [](model::SensorCacheHandle cache,
+                           AppHandle& app) { run_fallback_sampler(std::move(cache), app); },
+    };
+}
+
+Supervisor::Supervisor(AppHandle& app, model::SensorCacheHandle cache,
+                       SupervisorEnvironment environment)
+    : app_(app), cache_(std::move(cache)), environment_(std::move(environment)) {}
+
+void Supervisor::run() {
+    // Both the discovery budget and the discovery time in the log count from here.
+    start_ = Clock::now();
+
+    std::optional<std::filesystem::path> resource_candidate;
+    if (environment_.resource_directory) {
+        resource_candidate = *environment_.resource_directory / platform::bridge_executable_name();
+    }
+    const auto found =
+        bridge::find_bridge_executable(resource_candidate, environment_.search_candidates);
+    if (!found) {
+        log_line(std::string("[MAIN] ") + kNotFoundText);
+        fall_back_at_start(kNotFoundText, false);
+        return;
+    }
+    bridge_path_ = *found;
+    log_line("[MAIN] Found sensor bridge at: " + bridge_path_.string());
+
+    auto outcome = launch();
+    if (std::holds_alternative<bridge::ElevationRefused>(outcome)) {
+        log_line(std::string("[MAIN] ") + kElevationRefusedText);
+        fall_back_at_start(kElevationRefusedText, true);
+        return;
+    }
+    if (const auto* failed = std::get_if<bridge::Failed>(&outcome)) {
+        log_line("[MAIN] Failed to spawn sensor bridge: " + failed->message);
+        fall_back_at_start("Bridge spawn failed: " + failed->message, true);
+        return;
+    }
+    connection_ = std::move(std::get<bridge::Connected>(outcome).connection);
+    log_line("[MAIN] Sensor bridge spawned and connected via TCP");
+    log_line("[MAIN] Waiting for discovery (timeout: 15s)...");
+    if (await_discovery()) run_main_loop();
+}
+
+bridge::LaunchOutcome Supervisor::launch() {
+    return bridge::launch_bridge(
+        bridge_path_, {*environment_.processes, *environment_.launcher, environment_.timings});
+}
+
+void Supervisor::settle_start(const std::function<void(model::SensorCache&)>& change) {
+    cache_->with_lock([&](model::SensorCache& state) {
+        change(state);
+        state.initialized = true;
+    });
+    app_.emit("backend-status", kReadyPayload);
+}
+
+// The record sent is exactly the one in the cache; emitting only queues, so holding the
+// lock meanwhile cannot block a command for long.
+void Supervisor::emit_diagnostics_locked() {
+    cache_->with_lock([&](model::SensorCache& state) {
+        app_.emit("diagnostics-update", model::to_json(state.diagnostics));
+    });
+}
+
+void Supervisor::fall_back_at_start(const std::string& error_log, bool bridge_failed) {
+    settle_start([&](model::SensorCache& state) {
+        state.diagnostics.errorLog = error_log;
+        state.diagnostics.bridgeRunning = false;
+        state.diagnostics.bridgeConnected = false;
+        state.diagnostics.bridgeElevated = false;
+        state.diagnostics.bridgeFailed = bridge_failed;
+    });
+    emit_diagnostics_locked();
+    environment_.run_fallback(cache_, app_);
+}
+
+bool Supervisor::await_discovery() {
+    const auto& timings = environment_.timings;
+    while (true) {
+        // Checked before every receive, so a launch that used up the budget by itself
+        // ends the wait before the first one.
+        if (Clock::now() - start_ >= timings.discovery_budget) {
+            log_line("[MAIN] Discovery timeout \u2014 proceeding without sensors");
+            settle_start(
+                [](model::SensorCache& state) { state.diagnostics.errorLog = kNoDiscoveryText; });
+            return true;
+        }
+        const auto message = connection_->receive(timings.startup_receive_timeout);
+        if (!message) {
+            if (connection_->connected()) continue;
+            log_line("[MAIN] Bridge process died during startup");
+            settle_start(
+                [](model::SensorCache& state) { state.diagnostics.errorLog = kCrashedText; });
+            connection_->close();
+            return false;
+        }
+        if (message->type == "error") {
+            log_line("[MAIN] Bridge error: " + message->error.value_or("unknown"));
+            settle_start([&](model::SensorCache& state) {
+                state.diagnostics.errorLog = message->error.value_or("");
+            });
+            connection_->close();
+            return false;
+        }
+        if (message->type == "heartbeat") {
+            log_line("[MAIN] Bridge heartbeat received \u2014 scanning hardware...");
+            continue;
+        }
+        if (message->type != "discovery") continue;
+
+        connection_->apply_discovery(*message);
+        auto sensors = connection_->sensors();
+        const auto temperatures =
+            std::count_if(sensors.begin(), sensors.end(), [](const model::SensorInfo& sensor) {
+                return sensor.sensorType == model::SensorType::temperature;
+            });
+        log_line("[MAIN] Discovery complete: " + std::to_string(sensors.size()) + " sensors (" +
+                 std::to_string(temperatures) + " temperature) (" +
+                 seconds_with_one_decimal(Clock::now() - start_) + "s)");
+        auto diagnostics = connection_->diagnostics();
+        settle_start([&](model::SensorCache& state) {
+            state.sensors = std::move(sensors);
+            state.diagnostics = std::move(diagnostics);
+        });
+        emit_diagnostics_locked();
+        return true;
+    }
+}
+
+void Supervisor::run_main_loop() {
+    const auto& timings = environment_.timings;
+    std::uint32_t failure_count = 0;
+    while (true) {
+        const auto message = connection_->receive(timings.main_receive_timeout);
+        if (message) {
+            failure_count = 0;
+            if (message->type == "error") {
+                log_line("[MAIN] Bridge error: " + message->error.value_or("unknown"));
+            } else if (message->type == "readings" && message->readings) {
+                publish_readings(*message->readings);
+            }
+            continue;
+        }
+        // A timeout, a blank or undecodable line, or a lost connection: all count as an
+        // empty window.
+        ++failure_count;
+        if (failure_count <= timings.failure_limit && connection_->connected()) continue;
+        if (!restart(failure_count)) return;
+    }
+}
+
+void Supervisor::publish_readings(const std::vector<bridge::BridgeReading>& readings) {
+    const auto batch = connection_->interpret_readings(readings);
+    std::unordered_set<std::string> reported_ids;
+    for (const auto& reading : batch.readings)
+        reported_ids.insert(reading.sensorId);
+    auto diagnostics = connection_->diagnostics(reported_ids);
+    // Readings, metrics and diagnostics of one batch change together: a command never sees
+    // a mix of two batches.
+    cache_->with_lock([&](model::SensorCache& state) {
+        state.readings = batch.readings;
+        state.cpu_metrics = batch.metrics;
+        state.diagnostics = std::move(diagnostics);
+    });
+    app_.emit("sensor-readings", model::to_json(batch.readings));
+    app_.emit("cpu-metrics", model::to_json(batch.metrics));
+    emit_diagnostics_locked();
+}
+
+bool Supervisor::restart(std::uint32_t& failure_count) {
+    const auto& timings = environment_.timings;
+    log_line("[MAIN] Bridge disconnected (failures: " + std::to_string(failure_count) +
+             "). Restarting...");
+    std::this_thread::sleep_for(timings.restart_pause);
+
+    // The launch's stale-process sweep ends the old bridge if it still runs.
+    auto outcome = launch();
+    if (auto* connected = std::get_if<bridge::Connected>(&outcome)) {
+        connection_->close();
+        connection_ = std::move(connected->connection);
+        failure_count = 0;
+        // Only a discovery as the very first message is taken over; whatever else comes
+        // first, the main loop goes on with the sensors it had.
+        const auto first = connection_->receive(timings.post_restart_receive_timeout);
+        if (first && first->type == "discovery") adopt_discovery(*first);
+        return true;
+    }
+    if (const auto* failed = std::get_if<bridge::Failed>(&outcome)) {
+        log_line("[MAIN] Bridge restart failed: " + failed->message);
+        std::this_thread::sleep_for(timings.failed_restart_pause);
+        return true;
+    }
+    log_line("[MAIN] UAC denied on bridge restart. Entering fallback.");
+    cache_->with_lock([&](model::SensorCache& state) {
+        state.diagnostics.bridgeFailed = true;
+        state.diagnostics.bridgeRunning = false;
+        state.diagnostics.bridgeConnected = false;
+        state.diagnostics.errorLog = kRestartRefusedText;
+        app_.emit("diagnostics-update", model::to_json(state.diagnostics));
+    });
+    environment_.run_fallback(cache_, app_);
+    return false;
+}
+
+void Supervisor::adopt_discovery(const bridge::BridgeMessage& discovery) {
+    connection_->apply_discovery(discovery);
+    auto sensors = connection_->sensors();
+    auto diagnostics = connection_->diagnostics();
+    cache_->with_lock([&](model::SensorCache& state) {
+        state.sensors = std::move(sensors);
+        state.diagnostics = std::move(diagnostics);
+        app_.emit("diagnostics-update", model::to_json(state.diagnostics));
+    });
+}
+
+void run_supervisor(AppHandle& app, model::SensorCacheHandle cache, bool elevate_bridge) {
+    const bool elevate = elevate_bridge || platform::elevation_requested_by_environment();
+    Supervisor(app, std::move(cache), system_supervisor_environment(elevate)).run();
+}
+
+}  // namespace calidra::core

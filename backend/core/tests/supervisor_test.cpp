@@ -1,0 +1,458 @@
+#include "core/supervisor.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "bridge/tests/fake_bridge/fake_bridge_installation.hpp"
+#include "bridge/tests/fake_bridge/scripted_launches.hpp"
+#include "core/commands.hpp"
+#include "core/fallback_sampler.hpp"
+#include "core/log.hpp"
+#include "core/tests/recording_app_handle.hpp"
+
+namespace calidra::core {
+namespace {
+
+using namespace std::chrono_literals;
+using nlohmann::json;
+using Plans = std::vector<std::optional<std::string>>;
+
+constexpr const char* kRefusedAtStartText =
+    "Administrator permission denied. The UAC elevation prompt was cancelled. Hardware "
+    "temperature sensors require Administrator privileges. Please restart Calidra and accept "
+    "the elevation prompt.";
+constexpr const char* kNoConnectionText =
+    "Bridge did not connect within 15 seconds (UAC accepted but bridge failed to start?)";
+
+// Every scenario ends with the bridge going away and its relaunch refused, so that the
+// supervisor falls back and its thread ends.
+const std::optional<std::string> kRefused = std::nullopt;
+
+Timings fast_timings() {
+    Timings timings;
+    timings.discovery_budget = 5000ms;
+    timings.startup_receive_timeout = 50ms;
+    timings.main_receive_timeout = 300ms;
+    timings.restart_pause = 10ms;
+    timings.post_restart_receive_timeout = 3000ms;
+    timings.failed_restart_pause = 20ms;
+    timings.stale_bridge_pause = 0ms;
+    timings.accept_deadline = 5000ms;
+    timings.accept_poll_interval = 10ms;
+    timings.close_pause = 10ms;
+    timings.sampler_start_pause = 0ms;
+    timings.sampler_pass_pause = 0ms;
+    return timings;
+}
+
+class OneProcessor final : public platform::SystemInfo {
+  public:
+    void refresh() override {}
+    std::vector<platform::LogicalProcessor> processors() const override {
+        return {{25.0F, 3000, "Test CPU"}};
+    }
+};
+
+// One supervisor on its own thread, launching the fake bridge through the real launch path
+// with the scenario planned for each launch. Its fallback runner publishes one pass of the
+// real sampler and returns, which ends the thread.
+class SupervisorRun {
+  public:
+    explicit SupervisorRun(Plans plans, Timings timings = fast_timings())
+        : bridge_("exit 2\n"),
+          launcher_(std::make_shared<bridge::testing::ScriptedLauncher>(bridge_, plans)) {
+        environment_.timings = timings;
+        environment_.resource_directory = bridge_.directory();
+        environment_.processes = processes_;
+        environment_.launcher = launcher_;
+        environment_.run_fallback = [this](model::SensorCacheHandle cache, AppHandle& app) {
+            cache_at_fallback = cache->with_lock([](model::SensorCache& state) { return state; });
+            OneProcessor processor;
+            FallbackSampler sampler(std::move(cache), app, processor, environment_.timings);
+            sampler.start();
+            sampler.pass();
+        };
+    }
+
+    // No bridge anywhere: the resource directory holds none and there are no other places.
+    void without_bridge() { environment_.resource_directory = bridge_.directory() / "empty"; }
+
+    // Runs the supervisor to its end; a run that does not end fails the whole test binary
+    // rather than hanging it.
+    void run_to_end() {
+        std::promise<void> ended;
+        auto ended_future = ended.get_future();
+        std::thread thread([&] {
+            Supervisor(app, cache, environment_).run();
+            ended.set_value();
+        });
+        if (ended_future.wait_for(30s) != std::future_status::ready) {
+            std::fputs("supervisor run did not end\n", stderr);
+            std::abort();
+        }
+        thread.join();
+    }
+
+    std::vector<json> payloads(std::string_view event) const {
+        std::vector<json> result;
+        for (const auto& recorded : app.events()) {
+            if (recorded.name == event) result.push_back(json::parse(recorded.payload));
+        }
+        return result;
+    }
+
+    model::SensorCache state() const {
+        return cache->with_lock([](model::SensorCache& s) { return s; });
+    }
+
+    std::string bridge_path() const { return bridge_.executable().string(); }
+    std::vector<std::string> launches() const { return launcher_->launches(); }
+
+    testing::RecordingAppHandle app;
+    model::SensorCacheHandle cache = model::make_sensor_cache();
+    std::optional<model::SensorCache> cache_at_fallback;
+
+  private:
+    bridge::testing::FakeBridgeInstallation bridge_;
+    std::shared_ptr<bridge::testing::FakeProcessTable> processes_ =
+        std::make_shared<bridge::testing::FakeProcessTable>();
+    std::shared_ptr<bridge::testing::ScriptedLauncher> launcher_;
+    SupervisorEnvironment environment_;
+};
+
+std::vector<std::string> main_lines(const ScopedLogCapture& log) {
+    std::vector<std::string> lines;
+    for (const auto& line : log.lines()) {
+        if (line.starts_with("[MAIN] ")) lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> repeat(std::vector<std::string> group, int times) {
+    std::vector<std::string> result;
+    for (int i = 0; i < times; ++i)
+        result.insert(result.end(), group.begin(), group.end());
+    return result;
+}
+
+std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> result;
+    for (const auto& part : parts)
+        result.insert(result.end(), part.begin(), part.end());
+    return result;
+}
+
+const std::vector<std::string> kBatch = {"sensor-readings", "cpu-metrics", "diagnostics-update"};
+const std::vector<std::string> kFallbackPass = {"cpu-metrics", "sensor-readings"};
+
+TEST(Supervisor, WithoutABridgeItFallsBackAtOnce) {
+    ScopedLogCapture log;
+    SupervisorRun run({kRefused});
+    run.without_bridge();
+    run.run_to_end();
+
+    EXPECT_EQ(run.app.names(), concat({{"backend-status", "diagnostics-update"}, kFallbackPass}));
+    EXPECT_EQ(run.app.events()[0].payload, "\"ready\"");
+    EXPECT_TRUE(run.launches().empty());
+    EXPECT_EQ(main_lines(log),
+              (std::vector<std::string>{
+                  "[MAIN] Sensor bridge not found. Running in fallback mode (CPU usage only).",
+                  "[MAIN] Running in sysinfo-only fallback mode"}));
+    const auto diagnostics = run.payloads("diagnostics-update").at(0);
+    EXPECT_EQ(diagnostics["errorLog"],
+              "Sensor bridge not found. Running in fallback mode (CPU usage only).");
+    for (const char* flag :
+         {"bridgeRunning", "bridgeConnected", "bridgeElevated", "bridgeFailed"}) {
+        EXPECT_EQ(diagnostics[flag], false) << flag;
+    }
+    ASSERT_TRUE(run.cache_at_fallback);
+    EXPECT_TRUE(run.cache_at_fallback->initialized);
+    EXPECT_EQ(run.state().sensors.size(), 3U) << "the fallback's sensors follow";
+}
+
+TEST(Supervisor, AFailedFirstLaunchFallsBackWithTheReason) {
+    struct Case {
+        Plans plans;
+        std::string error_log;
+        std::string log_line;
+    };
+    const std::vector<Case> cases = {
+        {{kRefused}, kRefusedAtStartText, std::string("[MAIN] ") + kRefusedAtStartText},
+        {{"sleep 1500\n"},
+         std::string("Bridge spawn failed: ") + kNoConnectionText,
+         std::string("[MAIN] Failed to spawn sensor bridge: ") + kNoConnectionText},
+    };
+    for (const auto& c : cases) {
+        ScopedLogCapture log;
+        auto timings = fast_timings();
+        timings.accept_deadline = 300ms;
+        SupervisorRun run(c.plans, timings);
+        run.run_to_end();
+
+        EXPECT_EQ(run.app.names(),
+                  concat({{"backend-status", "diagnostics-update"}, kFallbackPass}));
+        EXPECT_EQ(main_lines(log), (std::vector<std::string>{
+                                       "[MAIN] Found sensor bridge at: " + run.bridge_path(),
+                                       c.log_line,
+                                       "[MAIN] Running in sysinfo-only fallback mode",
+                                   }));
+        const auto diagnostics = run.payloads("diagnostics-update").at(0);
+        EXPECT_EQ(diagnostics["errorLog"], c.error_log);
+        EXPECT_EQ(diagnostics["bridgeFailed"], true);
+        EXPECT_EQ(diagnostics["bridgeRunning"], false);
+        EXPECT_EQ(diagnostics["bridgePath"], "") << "no path is recorded for a failed start";
+        EXPECT_EQ(run.launches().size(), 1U);
+    }
+}
+
+// The whole life of a bridge: heartbeat, discovery, readings, a closed socket, a relaunch
+// that rediscovers, another closed socket and a refused relaunch. Commands run against the
+// cache all along.
+TEST(Supervisor, PublishesEveryBatchAndRelaunchesALostBridge) {
+    ScopedLogCapture log;
+    SupervisorRun run({
+        "connect\nheartbeat\nsleep 50\ndiscovery\nreadings 3 20\nsleep 150\nclose\n",
+        "connect\ndiscovery elevated\nreadings 2 20\nsleep 150\nclose\n",
+        kRefused,
+    });
+    std::atomic<bool> stop{false};
+    std::atomic<int> commands{0};
+    std::thread reader([&] {
+        while (!stop) {
+            for (const char* command : {"get_sensors", "get_readings", "get_cpu_metrics",
+                                        "get_diagnostics", "is_initialized"}) {
+                const auto result = commandDispatcher(command, run.cache);
+                ASSERT_TRUE(result);
+                const auto parsed = json::parse(*result);
+                if (std::string_view(command) == "get_readings") {
+                    EXPECT_TRUE(parsed.empty() || parsed.size() == 11U || parsed.size() == 3U);
+                }
+                ++commands;
+            }
+        }
+    });
+    run.run_to_end();
+    stop = true;
+    reader.join();
+    EXPECT_GT(commands, 0);
+
+    EXPECT_EQ(run.app.names(), concat({
+                                   {"backend-status", "diagnostics-update"},
+                                   repeat(kBatch, 3),
+                                   {"diagnostics-update"},
+                                   repeat(kBatch, 2),
+                                   {"diagnostics-update"},
+                                   kFallbackPass,
+                               }));
+
+    const auto diagnostics = run.payloads("diagnostics-update");
+    ASSERT_EQ(diagnostics.size(), 8U);
+    const auto& discovered = diagnostics[0];
+    EXPECT_EQ(discovered["bridgeRunning"], true);
+    EXPECT_EQ(discovered["bridgeConnected"], true);
+    EXPECT_EQ(discovered["bridgeElevated"], false);
+    EXPECT_EQ(discovered["bridgePath"], run.bridge_path());
+    EXPECT_EQ(discovered["sensorCount"], 11);
+    EXPECT_EQ(discovered["parsedTemperatureCount"], 3);
+    EXPECT_TRUE(discovered["bridgePid"].is_number());
+    EXPECT_EQ(discovered["errorLog"], "");
+    EXPECT_TRUE(diagnostics[1]["ignoredSensorNames"].empty()) << "every sensor was reported";
+    EXPECT_EQ(diagnostics[4]["bridgeElevated"], true) << "the relaunched bridge rediscovered";
+    const auto& refused = diagnostics[7];
+    EXPECT_EQ(refused["bridgeFailed"], true);
+    EXPECT_EQ(refused["bridgeRunning"], false);
+    EXPECT_EQ(refused["bridgeConnected"], false);
+    EXPECT_EQ(refused["bridgeElevated"], true) << "kept from the last bridge";
+    EXPECT_EQ(refused["errorLog"], "Administrator permission denied on restart.");
+    EXPECT_EQ(refused["sensorCount"], 11);
+
+    const auto readings = run.payloads("sensor-readings").at(0);
+    ASSERT_EQ(readings.size(), 11U);
+    EXPECT_EQ(readings[0]["source"], "libreHardwareMonitor");
+    const auto metrics = run.payloads("cpu-metrics").at(0);
+    EXPECT_TRUE(metrics["usage"].contains("cpu-total"));
+    EXPECT_EQ(metrics["usage"]["cpu-total"], metrics["usage"]["cpu-load-total"]);
+    EXPECT_EQ(metrics["powerAvailable"], true);
+
+    ASSERT_TRUE(run.cache_at_fallback);
+    EXPECT_TRUE(run.cache_at_fallback->initialized);
+    EXPECT_EQ(run.cache_at_fallback->sensors.size(), 11U);
+    EXPECT_EQ(run.cache_at_fallback->readings.size(), 11U);
+    EXPECT_EQ(run.launches().size(), 3U);
+
+    const auto lines = main_lines(log);
+    ASSERT_EQ(lines.size(), 9U) << ::testing::PrintToString(lines);
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4),
+              (std::vector<std::string>{
+                  "[MAIN] Found sensor bridge at: " + run.bridge_path(),
+                  "[MAIN] Sensor bridge spawned and connected via TCP",
+                  "[MAIN] Waiting for discovery (timeout: 15s)...",
+                  "[MAIN] Bridge heartbeat received \u2014 scanning hardware...",
+              }));
+    const std::string discovery_prefix = "[MAIN] Discovery complete: 11 sensors (3 temperature) (";
+    ASSERT_TRUE(lines[4].starts_with(discovery_prefix) && lines[4].ends_with("s)")) << lines[4];
+    const auto seconds =
+        lines[4].substr(discovery_prefix.size(), lines[4].size() - discovery_prefix.size() - 2);
+    EXPECT_EQ(seconds.find_first_not_of("0123456789."), std::string::npos) << seconds;
+    EXPECT_EQ(seconds.find('.'), seconds.size() - 2) << "exactly one decimal: " << seconds;
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 5, lines.end()),
+              (std::vector<std::string>{
+                  "[MAIN] Bridge disconnected (failures: 1). Restarting...",
+                  "[MAIN] Bridge disconnected (failures: 1). Restarting...",
+                  "[MAIN] UAC denied on bridge restart. Entering fallback.",
+                  "[MAIN] Running in sysinfo-only fallback mode",
+              }));
+}
+
+TEST(Supervisor, WithoutDiscoveryInTheBudgetItGoesOnWithoutSensors) {
+    // A budget spent waiting through heartbeats, and one the launch alone used up.
+    struct Case {
+        std::chrono::milliseconds budget;
+        std::string scenario;
+        std::size_t heartbeat_lines;
+    };
+    const std::vector<Case> cases = {
+        {500ms, "connect\nheartbeat\nsleep 100\nheartbeat\nsleep 900\n", 2},
+        {0ms, "connect\nheartbeat\nsleep 100\n", 0},
+    };
+    for (const auto& c : cases) {
+        ScopedLogCapture log;
+        auto timings = fast_timings();
+        timings.discovery_budget = c.budget;
+        // The late discovery is ignored; the readings after it are published.
+        SupervisorRun run({c.scenario + "discovery\nreadings 2 20\nsleep 150\nclose\n", kRefused},
+                          timings);
+        run.run_to_end();
+
+        EXPECT_EQ(
+            run.app.names(),
+            concat({{"backend-status"}, repeat(kBatch, 2), {"diagnostics-update"}, kFallbackPass}))
+            << "no diagnostics event when the budget runs out";
+        const auto lines = main_lines(log);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                             "[MAIN] Bridge heartbeat received \u2014 scanning hardware..."),
+                  static_cast<long>(c.heartbeat_lines));
+        EXPECT_TRUE(log.contains("[MAIN] Discovery timeout \u2014 proceeding without sensors"));
+        EXPECT_EQ(run.payloads("diagnostics-update").at(0)["sensorCount"], 0);
+        ASSERT_TRUE(run.cache_at_fallback);
+        EXPECT_TRUE(run.cache_at_fallback->sensors.empty());
+        EXPECT_EQ(run.cache_at_fallback->readings.size(), 11U);
+    }
+}
+
+TEST(Supervisor, ABridgeLostOrFailingBeforeDiscoveryEndsTheThread) {
+    struct Case {
+        std::string scenario;
+        std::string error_log;
+        std::string log_line;
+    };
+    const std::vector<Case> cases = {
+        {"connect\nheartbeat\nsleep 150\nexit 0\n", "Bridge crashed during hardware scan",
+         "[MAIN] Bridge process died during startup"},
+        {"connect\nerror no sensors found\nsleep 150\n", "no sensors found",
+         "[MAIN] Bridge error: no sensors found"},
+        {"connect\nsend {\"type\":\"error\"}\nsleep 150\n", "", "[MAIN] Bridge error: unknown"},
+    };
+    for (const auto& c : cases) {
+        ScopedLogCapture log;
+        SupervisorRun run({c.scenario});
+        run.run_to_end();
+
+        EXPECT_EQ(run.app.names(), std::vector<std::string>{"backend-status"}) << c.scenario;
+        EXPECT_EQ(main_lines(log).back(), c.log_line);
+        EXPECT_FALSE(run.cache_at_fallback) << "no fallback after a failed start-up wait";
+        const auto state = run.state();
+        EXPECT_TRUE(state.initialized);
+        EXPECT_TRUE(state.sensors.empty());
+        EXPECT_EQ(state.diagnostics.errorLog, c.error_log);
+        EXPECT_FALSE(state.diagnostics.bridgeFailed);
+        EXPECT_FALSE(state.diagnostics.bridgeRunning);
+    }
+}
+
+TEST(Supervisor, SixEmptyWindowsInARowRestartTheBridge) {
+    // Silence counts window by window; undecodable lines count one each, however fast.
+    struct Case {
+        std::string scenario;
+        std::chrono::milliseconds main_timeout;
+    };
+    const std::vector<Case> cases = {
+        {"connect\ndiscovery\nsleep 3000\n", 100ms},
+        {"connect\ndiscovery\nsend {\"type\":}\nsend nope\nsend [1]\nsend {}\nsend \"x\"\n"
+         "send {\"type\":1}\nsleep 3000\n",
+         10000ms},
+    };
+    for (const auto& c : cases) {
+        ScopedLogCapture log;
+        auto timings = fast_timings();
+        timings.main_receive_timeout = c.main_timeout;
+        SupervisorRun run({c.scenario, kRefused}, timings);
+        run.run_to_end();
+
+        EXPECT_EQ(run.app.names(),
+                  concat({{"backend-status", "diagnostics-update", "diagnostics-update"},
+                          kFallbackPass}));
+        EXPECT_TRUE(log.contains("[MAIN] Bridge disconnected (failures: 6). Restarting..."))
+            << c.scenario;
+        EXPECT_EQ(run.launches().size(), 2U);
+    }
+}
+
+TEST(Supervisor, FailedRelaunchesRepeatWithARisingCount) {
+    ScopedLogCapture log;
+    auto timings = fast_timings();
+    timings.accept_deadline = 700ms;
+    SupervisorRun run({"connect\ndiscovery\nsleep 150\nclose\n", "sleep 1500\n", kRefused},
+                      timings);
+    run.run_to_end();
+
+    const auto lines = main_lines(log);
+    const auto first = std::find(lines.begin(), lines.end(),
+                                 "[MAIN] Bridge disconnected (failures: 1). Restarting...");
+    ASSERT_NE(first, lines.end());
+    EXPECT_EQ(std::vector<std::string>(first, lines.end()),
+              (std::vector<std::string>{
+                  "[MAIN] Bridge disconnected (failures: 1). Restarting...",
+                  std::string("[MAIN] Bridge restart failed: ") + kNoConnectionText,
+                  "[MAIN] Bridge disconnected (failures: 2). Restarting...",
+                  "[MAIN] UAC denied on bridge restart. Entering fallback.",
+                  "[MAIN] Running in sysinfo-only fallback mode",
+              }));
+    EXPECT_EQ(
+        run.app.names(),
+        concat({{"backend-status", "diagnostics-update", "diagnostics-update"}, kFallbackPass}));
+}
+
+TEST(Supervisor, ARelaunchedBridgeThatFirstSendsAHeartbeatKeepsTheOldSensors) {
+    ScopedLogCapture log;
+    const std::string one_sensor_discovery =
+        R"({"type":"discovery","sensors":[{"id":"x","name":"X","sensorType":"Load",)"
+        R"("identifier":"/x","parent":"/","hardwareName":"H","category":"CPU"}]})";
+    SupervisorRun run({
+        "connect\ndiscovery\nsleep 150\nclose\n",
+        "connect\nheartbeat\nsleep 50\nsend " + one_sensor_discovery +
+            "\nreadings 2 20\nsleep 150\nclose\n",
+        kRefused,
+    });
+    run.run_to_end();
+
+    EXPECT_EQ(run.app.names(), concat({{"backend-status", "diagnostics-update"},
+                                       repeat(kBatch, 2),
+                                       {"diagnostics-update"},
+                                       kFallbackPass}))
+        << "neither the heartbeat nor the later discovery emits anything";
+    ASSERT_TRUE(run.cache_at_fallback);
+    EXPECT_EQ(run.cache_at_fallback->sensors.size(), 11U);
+    EXPECT_EQ(run.cache_at_fallback->readings.size(), 11U);
+    EXPECT_EQ(run.payloads("diagnostics-update").at(1)["sensorCount"], 0)
+        << "the new connection never took the discovery";
+}
+
+}  // namespace
+}  // namespace calidra::core

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/loopback_sockets.hpp"
+
+namespace calidra::platform {
+
+// The sensor bridge's executable file name on this platform.
+std::string_view bridge_executable_name();
+
+// A bridge process this program started.
+class LaunchedProcess {
+  public:
+    virtual ~LaunchedProcess() = default;
+
+    // True when the far end of `connection`, a connection this program accepted, belongs
+    // to the launched process (or a process it started): any local program can connect to
+    // a loopback port, and only the bridge may feed readings.
+    virtual bool owns_peer_of(const TcpStream& connection) const = 0;
+};
+
+struct ElevatedLaunch {
+    // Empty when the launch was refused or failed.
+    std::unique_ptr<LaunchedProcess> process;
+    // Why it was refused or failed, in the system's terms.
+    long error_code = 0;
+};
+
+// Starts the bridge as a process of its own: in a new session, so a terminal's signals do
+// not reach it, and without any of this program's open handles.
+class BridgeLauncher {
+  public:
+    virtual ~BridgeLauncher() = default;
+
+    // Starts `file` with the blank-separated `parameters`, with raised rights when the
+    // launcher was made to elevate. Returns once the process runs with those rights, which
+    // may take as long as the user needs to answer an authentication prompt.
+    virtual ElevatedLaunch shell_execute_elevated(const std::string& file,
+                                                  const std::string& parameters) = 0;
+};
+
+// With `elevate` false the bridge runs with this program's rights; with it true it asks
+// the system for administrator rights, and a refused prompt fails the launch.
+std::unique_ptr<BridgeLauncher> make_bridge_launcher(bool elevate);
+
+// Whether the environment asks for an elevated bridge (CALIDRA_ELEVATE_BRIDGE=1).
+bool elevation_requested_by_environment();
+
+}  // namespace calidra::platform
