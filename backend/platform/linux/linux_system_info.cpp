@@ -1,22 +1,13 @@
 #include "platform/linux/linux_system_info.hpp"
 
 #include <cmath>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
+
+#include "platform/linux/text_files.hpp"
 
 namespace calidra::platform {
 namespace {
-
-std::optional<std::string> read_text_file(const std::filesystem::path& path) {
-    std::ifstream file(path);
-    if (!file) return std::nullopt;
-    std::ostringstream text;
-    text << file.rdbuf();
-    if (file.bad()) return std::nullopt;
-    return text.str();
-}
 
 std::vector<int> discover_cpu_ids(const std::filesystem::path& procfs_root,
                                   const std::filesystem::path& sysfs_root) {

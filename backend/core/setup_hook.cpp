@@ -1,0 +1,28 @@
+#include "core/setup_hook.hpp"
+
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include "core/fallback_sampler.hpp"
+
+namespace calidra::core {
+
+void run_sensor_source(std::shared_ptr<AppHandle> app, model::SensorCacheHandle cache) {
+    cache->with_lock([](model::SensorCache& state) { state.initialized = true; });
+    app->emit("backend-status", R"("ready")");
+    run_fallback_sampler(std::move(cache), *app);
+}
+
+void setupHook(std::shared_ptr<AppHandle> app, model::SensorCacheHandle cache,
+               const SensorThreadBody& body) {
+    app->emit("backend-status", R"("initializing")");
+    try {
+        // Detached: the process ends when the window closes, with no step to stop it.
+        std::thread(body, std::move(app), std::move(cache)).detach();
+    } catch (const std::system_error& error) {
+        throw std::runtime_error(std::string("cannot start the sensor thread: ") + error.what());
+    }
+}
+
+}  // namespace calidra::core

@@ -1,0 +1,123 @@
+#include "platform/linux/access_guard.hpp"
+
+#include <arpa/inet.h>
+#include <sys/random.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <stdexcept>
+
+namespace calidra::platform {
+namespace {
+
+constexpr std::string_view kCookieName = "calidra_token";
+
+std::string random_token() {
+    std::array<unsigned char, 32> bytes{};
+    if (getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
+        throw std::runtime_error("the system gave no random bytes for the access token");
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string token;
+    for (const unsigned char byte : bytes) {
+        token += kHex[byte >> 4];
+        token += kHex[byte & 0xF];
+    }
+    return token;
+}
+
+// Takes as long for a wrong token as for a right one, so timing gives nothing away.
+bool same_token(std::string_view given, std::string_view token) {
+    if (given.size() != token.size()) return false;
+    unsigned char difference = 0;
+    for (std::size_t i = 0; i < token.size(); ++i)
+        difference |= static_cast<unsigned char>(given[i] ^ token[i]);
+    return difference == 0;
+}
+
+std::string lowercase(std::string_view text) {
+    std::string result(text);
+    std::ranges::transform(result, result.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return result;
+}
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    return text;
+}
+
+std::string_view cookie_value(std::string_view cookie_header, std::string_view name) {
+    while (!cookie_header.empty()) {
+        const auto end = cookie_header.find(';');
+        const auto pair = trim(cookie_header.substr(0, end));
+        const auto equals = pair.find('=');
+        if (equals != std::string_view::npos && pair.substr(0, equals) == name)
+            return pair.substr(equals + 1);
+        if (end == std::string_view::npos) break;
+        cookie_header.remove_prefix(end + 1);
+    }
+    return {};
+}
+
+AccessGuard::Verdict allowed(std::optional<std::string> set_cookie = std::nullopt) {
+    AccessGuard::Verdict verdict;
+    verdict.allowed = true;
+    verdict.set_cookie = std::move(set_cookie);
+    return verdict;
+}
+
+AccessGuard::Verdict refused(int status, std::string reason) {
+    AccessGuard::Verdict verdict;
+    verdict.status = status;
+    verdict.refusal = std::move(reason);
+    return verdict;
+}
+
+}  // namespace
+
+bool is_loopback_address(std::string_view address) {
+    if (lowercase(address) == "localhost") return true;
+    const std::string text(address);
+    in_addr v4{};
+    if (inet_pton(AF_INET, text.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, text.c_str(), &v6) == 1) return IN6_IS_ADDR_LOOPBACK(&v6);
+    return false;
+}
+
+std::string host_and_port(std::string_view address, std::uint16_t port) {
+    const bool ipv6 = address.find(':') != std::string_view::npos;
+    std::string result = ipv6 ? "[" + std::string(address) + "]" : std::string(address);
+    return result + ":" + std::to_string(port);
+}
+
+AccessGuard::AccessGuard(std::string_view bind_address, std::uint16_t port) {
+    if (is_loopback_address(bind_address)) {
+        allowed_hosts_ = {lowercase(host_and_port(bind_address, port)),
+                          host_and_port("localhost", port)};
+    } else {
+        token_ = random_token();
+    }
+}
+
+AccessGuard::Verdict AccessGuard::check(std::string_view host_header,
+                                        std::string_view cookie_header,
+                                        std::string_view query_token) const {
+    if (token_.empty()) {
+        if (std::ranges::find(allowed_hosts_, lowercase(host_header)) != allowed_hosts_.end())
+            return allowed();
+        return refused(403, "This address is not served here");
+    }
+    if (same_token(query_token, token_)) {
+        return allowed(std::string(kCookieName) + "=" + token_ +
+                       "; Path=/; HttpOnly; SameSite=Strict");
+    }
+    if (same_token(cookie_value(cookie_header, kCookieName), token_)) return allowed();
+    return refused(401, "Open the address with the access token printed at start");
+}
+
+}  // namespace calidra::platform

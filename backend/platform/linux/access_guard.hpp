@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace calidra::platform {
+
+// Decides whether a request may reach the browser shell. Bound to loopback, only requests
+// naming the bound address in their Host header pass, which defeats DNS rebinding. Bound to
+// any other address, every request must carry the random access token, either as the
+// `token` query parameter (a first visit) or as the cookie that visit sets.
+class AccessGuard {
+  public:
+    AccessGuard(std::string_view bind_address, std::uint16_t port);
+
+    struct Verdict {
+        bool allowed = false;
+        // The cookie to set when the token came in the query.
+        std::optional<std::string> set_cookie;
+        int status = 0;
+        std::string refusal;
+    };
+
+    Verdict check(std::string_view host_header, std::string_view cookie_header,
+                  std::string_view query_token) const;
+
+    // Empty when bound to loopback.
+    const std::string& token() const { return token_; }
+
+  private:
+    std::vector<std::string> allowed_hosts_;
+    std::string token_;
+};
+
+bool is_loopback_address(std::string_view address);
+
+// "host:port" with an IPv6 literal in brackets, as in URLs and Host headers.
+std::string host_and_port(std::string_view address, std::uint16_t port);
+
+}  // namespace calidra::platform

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include "platform/linux/embedded_files.hpp"
+#include "platform/linux/event_streams.hpp"
+#include "platform/shell.hpp"
+
+namespace calidra::platform {
+
+struct BrowserShellLimits {
+    EventStreams::Limits streams;
+    // A stream with nothing to send writes a comment this often, which is how a vanished
+    // client is noticed.
+    std::chrono::milliseconds heartbeat_interval{15000};
+    // A client that takes no data for this long is given up.
+    std::chrono::milliseconds write_timeout{5000};
+    // Threads for requests other than event streams (each open stream holds one more).
+    std::size_t request_threads = 8;
+    std::size_t max_request_body = 64 * 1024;
+};
+
+// The shell for machines without a display: an HTTP server that serves the page to a
+// browser, answers `POST /api/invoke/{command}` and streams events as Server-Sent Events
+// from `/api/events`.
+class BrowserShell final : public Shell {
+  public:
+    // Binds the listening socket; the error says why it could not.
+    static ShellStart<BrowserShell> start(FileTable files, CommandHandler commands,
+                                          const BrowserSettings& settings,
+                                          BrowserShellLimits limits = {});
+
+    ~BrowserShell() override;
+    BrowserShell(const BrowserShell&) = delete;
+    BrowserShell& operator=(const BrowserShell&) = delete;
+
+    void emit(std::string_view event, std::string payload_json) override;
+    // Serves until `stop`.
+    void run() override;
+    // With the access token when bound beyond loopback.
+    std::optional<std::string> page_address() const override;
+
+    // Ends every event stream and makes `run` return; callable from any thread.
+    void stop();
+    std::uint16_t port() const;
+
+  private:
+    struct Server;
+    explicit BrowserShell(std::unique_ptr<Server> server);
+
+    std::unique_ptr<Server> server_;
+};
+
+}  // namespace calidra::platform

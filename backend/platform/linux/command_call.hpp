@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/shell.hpp"
+
+namespace calidra::platform {
+
+// One command of the page, answered the same way by both shells.
+struct CommandCall {
+    enum class Outcome { answered, bad_arguments, unknown_command };
+    Outcome outcome;
+    // The JSON result when answered, else the error text for the page.
+    std::string text;
+};
+
+// `args_json` may be empty, which counts as {}; anything else but a JSON object is refused
+// before the command runs.
+CommandCall call_command(const CommandHandler& commands, std::string_view command,
+                         std::string_view args_json);
+
+}  // namespace calidra::platform

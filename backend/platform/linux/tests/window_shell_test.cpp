@@ -1,0 +1,141 @@
+#include "platform/linux/window_shell.hpp"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "platform/linux/tests/scenario_harness.hpp"
+
+namespace calidra::platform {
+
+FileTable scenario_page_files();
+
+namespace {
+
+using nlohmann::json;
+
+constexpr guint kScenarioTimeoutSeconds = 60;
+
+GtkWindow* the_window() {
+    GList* toplevels = gtk_window_list_toplevels();
+    GtkWindow* found = nullptr;
+    for (GList* item = toplevels; item; item = item->next)
+        if (gtk_widget_get_visible(GTK_WIDGET(item->data))) found = GTK_WINDOW(item->data);
+    g_list_free(toplevels);
+    return found;
+}
+
+// One run of the program's window over the scenario page, as the program runs it: the
+// window stays until closed, and the process ends right after. Returns the page's report
+// with what the harness saw of the window added under "window".
+json run_window_scenario() {
+    const WindowSettings settings{.title = "Calidra",
+                                  .label = "main",
+                                  .application_id = "org.calidra.Calidra",
+                                  .window_class = "Calidra",
+                                  .width = 1200,
+                                  .height = 800,
+                                  .developer_tools = false,
+                                  .storage_folder = "calidra"};
+    if (!open_display(settings)) return {{"failure", "no display"}};
+    testing::ScenarioHarness harness;
+    Shell* shell = nullptr;
+    json window;
+    harness.on_report = [&](const json&) {
+        GtkWindow* main_window = the_window();
+        int width = 0;
+        int height = 0;
+        gtk_window_get_size(main_window, &width, &height);
+        window["title"] = gtk_window_get_title(main_window);
+        window["role"] = gtk_window_get_role(main_window);
+        window["size"] = {width, height};
+        window["resizable"] = gtk_window_get_resizable(main_window) != FALSE;
+        window["decorated"] = gtk_window_get_decorated(main_window) != FALSE;
+        return json{{"tryNavigation", true}};
+    };
+    harness.on_still_here = [&] {
+        auto* view = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(the_window())));
+        window["uriAfterNavigation"] = webkit_web_view_get_uri(view);
+        // Closed the way a user closes it, once this command has been answered.
+        g_idle_add(
+            [](gpointer) {
+                gtk_window_close(the_window());
+                return G_SOURCE_REMOVE;
+            },
+            nullptr);
+    };
+
+    auto started = WindowShell::start(scenario_page_files(), harness.commands(shell), settings);
+    if (!started.shell) return {{"failure", started.error}};
+    shell = started.shell.get();
+    g_timeout_add_seconds(
+        kScenarioTimeoutSeconds,
+        [](gpointer) {
+            gtk_window_close(the_window());
+            return G_SOURCE_REMOVE;
+        },
+        nullptr);
+    shell->run();
+
+    auto report =
+        harness.wait_for_report(std::chrono::seconds(0)).value_or(json{{"failure", "no report"}});
+    report["window"] = window;
+    return report;
+}
+
+// GTK and WebKit keep per-process state, and a second run must be a new process to prove
+// what persists, so each run is a child of the test.
+json run_in_child(const std::filesystem::path& home) {
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) return {{"failure", "pipe"}};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipe_ends[0]);
+        setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+        const auto text = run_window_scenario().dump();
+        (void)!write(pipe_ends[1], text.data(), text.size());
+        _exit(0);
+    }
+    close(pipe_ends[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t size; (size = read(pipe_ends[0], buffer, sizeof(buffer))) > 0;)
+        text.append(buffer, static_cast<std::size_t>(size));
+    close(pipe_ends[0]);
+    waitpid(child, nullptr, 0);
+    return json::parse(text, nullptr, false);
+}
+
+TEST(WindowShell, ShowsThePageAndKeepsItsStorageAcrossRuns) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        GTEST_SKIP() << "needs a display; scripts/test runs it under Xvfb";
+    const auto home = std::filesystem::temp_directory_path() /
+                      ("calidra-window-test-" + std::to_string(getpid()));
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home / "cache");
+
+    const auto first = run_in_child(home);
+    testing::expect_scenario_passed(first);
+    EXPECT_EQ(first["storedBefore"], nullptr);
+    EXPECT_EQ(first["innerSize"], json::parse("[1200,800]"));
+    const json expected_window = {{"title", "Calidra"},  {"role", "main"},
+                                  {"size", {1200, 800}}, {"resizable", true},
+                                  {"decorated", true},   {"uriAfterNavigation", "calidra://app/"}};
+    EXPECT_EQ(first["window"], expected_window);
+    EXPECT_TRUE(std::filesystem::exists(home / "data" / "calidra"));
+
+    const auto second = run_in_child(home);
+    testing::expect_scenario_passed(second);
+    EXPECT_EQ(second["storedBefore"], "1");
+    std::filesystem::remove_all(home);
+}
+
+}  // namespace
+}  // namespace calidra::platform

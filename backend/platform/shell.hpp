@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace calidra::platform {
+
+// Answers one command of the page with its JSON result; nothing when no command has that
+// name, which the shell reports to the page as an error. `args_json` is a JSON object.
+using CommandHandler =
+    std::function<std::optional<std::string>(std::string_view command, std::string_view args_json)>;
+
+// What hosts the page: a native window with a web view, or a loopback HTTP server that a
+// browser opens. Both serve the built-in user interface and inject the same bridge object.
+class Shell {
+  public:
+    virtual ~Shell() = default;
+
+    // Sends an event to every listener of the page. Callable from any thread; it only
+    // queues and never waits for the page. Events emitted before the page can receive
+    // them are held until it can.
+    virtual void emit(std::string_view event, std::string payload_json) = 0;
+
+    // Serves the page on the calling thread until the window is closed.
+    virtual void run() = 0;
+
+    // The address a browser must open, for shells that do not show a window themselves.
+    virtual std::optional<std::string> page_address() const = 0;
+};
+
+enum class ShellKind { automatic, window, browser };
+
+struct WindowSettings {
+    std::string title;
+    // The window's name among the application's windows (its X11 role).
+    std::string label;
+    // The reverse-domain identifier desktops match against the .desktop entry and icon.
+    std::string application_id;
+    // The X11 window class, which some desktops match instead of the identifier.
+    std::string window_class;
+    int width = 0;
+    int height = 0;
+    bool developer_tools = false;
+    // The folder, inside the user's data and cache directories, where the page's local
+    // storage and the web view's caches live.
+    std::string storage_folder;
+};
+
+struct BrowserSettings {
+    // Anything but a loopback address also needs the access token in every request.
+    std::string bind_address = "127.0.0.1";
+    // 0 lets the system choose a free port.
+    std::uint16_t port = 0;
+};
+
+struct ShellSettings {
+    ShellKind kind = ShellKind::automatic;
+    WindowSettings window;
+    BrowserSettings browser;
+};
+
+template <typename ConcreteShell>
+struct ShellStart {
+    std::unique_ptr<ConcreteShell> shell;  // null when the shell could not start
+    std::string error;
+};
+
+// Builds the shell that `settings.kind` asks for over the built-in user interface. The
+// automatic choice is a window when a display can be opened, else the browser shell.
+ShellStart<Shell> start_shell(const ShellSettings& settings, CommandHandler commands);
+
+}  // namespace calidra::platform
