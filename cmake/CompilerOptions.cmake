@@ -19,12 +19,15 @@ if(calidra_sanitizer_flags)
 endif()
 
 # Adds a GoogleTest suite; LABELS "sanitize" marks suites that the sanitizer builds run.
+# SERIAL suites run alone: they start the real program, whose stale-bridge sweep would end
+# the bridges that other suites launch meanwhile.
 function(calidra_add_test_suite name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;LIBRARIES;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock
                                           GTest::gtest_main calidra_compiler_options)
-    gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 30)
+    gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" RUN_SERIAL ${ARG_SERIAL}
+                         DISCOVERY_TIMEOUT 30)
 endfunction()
 
 # Adds a Google Benchmark executable and hooks it into the `bench` target.

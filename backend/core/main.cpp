@@ -11,6 +11,7 @@
 #include "core/options.hpp"
 #include "core/setup_hook.hpp"
 #include "core/shell_app_handle.hpp"
+#include "core/supervisor.hpp"
 #include "model/sensor_cache.hpp"
 #include "platform/shell.hpp"
 
@@ -45,7 +46,11 @@ void run(const core::AppOptions& options) {
     const std::shared_ptr<platform::Shell> shell = std::move(started.shell);
     if (const auto address = shell->page_address())
         std::cout << core::app_config::kProductName << " is running at " << *address << std::endl;
-    core::setupHook(std::make_shared<core::ShellAppHandle>(shell), cache);
+    core::setupHook(std::make_shared<core::ShellAppHandle>(shell), cache,
+                    [elevate = options.elevate_bridge](std::shared_ptr<core::AppHandle> app,
+                                                       model::SensorCacheHandle sensor_cache) {
+                        core::run_supervisor(*app, std::move(sensor_cache), elevate);
+                    });
     shell->run();
 }
 

@@ -4,15 +4,7 @@
 #include <system_error>
 #include <thread>
 
-#include "core/fallback_sampler.hpp"
-
 namespace calidra::core {
-
-void run_sensor_source(std::shared_ptr<AppHandle> app, model::SensorCacheHandle cache) {
-    cache->with_lock([](model::SensorCache& state) { state.initialized = true; });
-    app->emit("backend-status", R"("ready")");
-    run_fallback_sampler(std::move(cache), *app);
-}
 
 void setupHook(std::shared_ptr<AppHandle> app, model::SensorCacheHandle cache,
                const SensorThreadBody& body) {
