@@ -67,7 +67,19 @@ export function startBackendSource(store: SensorStore, client: BackendClient = s
 
   subscribe<SensorReading[]>('sensor-readings', (readings) => actions().addReadings(readings));
   subscribe<CpuMetrics>('cpu-metrics', (metrics) => actions().setCpuMetrics(metrics));
-  subscribe<BridgeDiagnostics>('diagnostics-update', (diagnostics) => actions().setDiagnostics(diagnostics));
+  // In the CPU-only fallback the back end announces its diagnostics once, at its start,
+  // usually before any page listens, and that record is the one that tells of a refused
+  // elevation. So the current record is also asked for once; an event that comes first is
+  // newer and wins.
+  let diagnosticsHeard = false;
+  subscribe<BridgeDiagnostics>('diagnostics-update', (diagnostics) => {
+    diagnosticsHeard = true;
+    actions().setDiagnostics(diagnostics);
+  });
+  client.invokeCommand<BridgeDiagnostics>('get_diagnostics').then(
+    (diagnostics) => !stopped && !diagnosticsHeard && actions().setDiagnostics(diagnostics),
+    (error: unknown) => !stopped && console.error('[useSensorPolling] Failed to read diagnostics:', error),
+  );
 
   return () => {
     stopped = true;

@@ -7,3 +7,6 @@ import './global.css';
 import './frame.css';
 import './widgets.css';
 import './charts.css';
+import './pages.css';
+import './dashboard.css';
+import './chartsPage.css';
