@@ -6,9 +6,8 @@ import { SAFE } from '../format/colors';
 import { GlassCard } from '../widgets/GlassCard';
 import { ActiveAlertCard } from './alerts/ActiveAlertCard';
 import { EventLogTable } from './alerts/EventLogTable';
-import { PageEntrance } from './parts/PageEntrance';
+import { FadeIn } from './FadeIn';
 import { PageTitle } from './parts/PageTitle';
-import { SectionHeading } from './parts/SectionHeading';
 import '../../styles/pages/alerts.css';
 
 export function AlertsPage() {
@@ -20,7 +19,7 @@ export function AlertsPage() {
   const unit = useSettings((state) => state.temperatureUnit);
 
   return (
-    <PageEntrance rise={15} duration={0.3}>
+    <FadeIn className="page-stack" rise={15} duration={0.3}>
       <div className="alerts-header">
         <PageTitle title="Alert Center" subtitle="Active thermal alerts and threshold event logs" />
         {alertHistory.length > 0 && (
@@ -31,7 +30,7 @@ export function AlertsPage() {
       </div>
 
       <section className="alerts-section">
-        <SectionHeading>⚠️ Active Alerts ({activeAlerts.length})</SectionHeading>
+        <h2 className="section-heading">⚠️ Active Alerts ({activeAlerts.length})</h2>
         {activeAlerts.length === 0 ? (
           <GlassCard animate={false} glowColor={SAFE} className="alerts-nominal">
             <span className="alerts-nominal-mark" aria-hidden="true">
@@ -52,7 +51,7 @@ export function AlertsPage() {
       </section>
 
       <section className="alerts-section alerts-log">
-        <SectionHeading>📜 Event Log History ({alertHistory.length})</SectionHeading>
+        <h2 className="section-heading">📜 Event Log History ({alertHistory.length})</h2>
         {alertHistory.length === 0 ? (
           <EmptyState
             icon="📋"
@@ -63,6 +62,6 @@ export function AlertsPage() {
           <EventLogTable entries={alertHistory} unit={unit} />
         )}
       </section>
-    </PageEntrance>
+    </FadeIn>
   );
 }

@@ -7,12 +7,11 @@ import { SkeletonGrid } from '../charts/SkeletonGrid';
 import { Sparkline } from '../charts/Sparkline';
 import { coolingSets, fanColor, fanGaugeMax, rpmPoints } from './cooling/coolingSets';
 import { DemoModeEmptyState } from './parts/DemoModeEmptyState';
-import { PageEntrance } from './parts/PageEntrance';
+import { FadeIn } from './FadeIn';
 import { PageTitle } from './parts/PageTitle';
 import { latestValue } from './parts/readingValues';
-import { SectionHeading } from './parts/SectionHeading';
-import { TrendLegend, TrendPanel } from './parts/TrendPanel';
-import { SensorGrid } from './SensorGrid';
+import { SeriesTrendPanel } from './parts/SeriesTrendPanel';
+import { SensorSection } from './SensorSection';
 import '../../styles/pages/detail.css';
 
 const RPM_RANGE: readonly [RangeEnd, RangeEnd] = [0, { dataMaxPlus: 200 }];
@@ -45,7 +44,7 @@ export function CoolingPage() {
     );
   }
   return (
-    <PageEntrance rise={15} duration={0.3} className="detail-page">
+    <FadeIn className="page-stack detail-page" rise={15} duration={0.3}>
       <PageTitle
         title="Cooling & Fan Speed Telemetry"
         subtitle="Real-time status of cooling fans, water pump speeds and pwm controllers"
@@ -53,7 +52,7 @@ export function CoolingPage() {
 
       {fans.length > 0 && (
         <section>
-          <SectionHeading className="section-heading-gauges">🌀 Active Fan Gauges</SectionHeading>
+          <h2 className="section-heading section-heading-gauges">🌀 Active Fan Gauges</h2>
           <div className="fan-gauges">
             {fans.map((fan) => (
               <RingGauge
@@ -72,22 +71,14 @@ export function CoolingPage() {
       )}
 
       {points.length > 0 && (
-        <TrendPanel className="trend-panel-roomy" title="RPM Trend (Last 2 Min)" legend={<TrendLegend entries={fanSeries.legend} />}>
+        <SeriesTrendPanel title="RPM Trend (Last 2 Min)" legend={fanSeries.legend} roomy>
           <Sparkline points={points} seriesKeys={fanSeries.keys} colors={fanSeries.colors} height={110} range={RPM_RANGE} />
-        </TrendPanel>
+        </SeriesTrendPanel>
       )}
 
-      {controllers.length > 0 && (
-        <section>
-          <SectionHeading>⚙ PWM Controllers</SectionHeading>
-          <SensorGrid sensors={controllers} />
-        </section>
-      )}
+      {controllers.length > 0 && <SensorSection title="⚙ PWM Controllers" sensors={controllers} />}
 
-      <section>
-        <SectionHeading>🔌 All Cooling Sensors</SectionHeading>
-        <SensorGrid sensors={coolingSensors} />
-      </section>
-    </PageEntrance>
+      <SensorSection title="🔌 All Cooling Sensors" sensors={coolingSensors} />
+    </FadeIn>
   );
 }

@@ -3,8 +3,7 @@ import { BridgeCard } from './diagnostics/BridgeCard';
 import { showsErrorLog } from './diagnostics/diagnosticsDisplay';
 import { NameListCard } from './diagnostics/NameListCard';
 import { useDiagnosticsRefresh } from './diagnostics/useDiagnosticsRefresh';
-import { PageEntrance } from './parts/PageEntrance';
-import { SectionHeading } from './parts/SectionHeading';
+import { FadeIn } from './FadeIn';
 import '../../styles/pages/diagnostics.css';
 
 /**
@@ -15,7 +14,7 @@ export function DiagnosticsPage() {
   const { record, error, pollCount } = useDiagnosticsRefresh();
 
   return (
-    <PageEntrance rise={20} duration={0.4}>
+    <FadeIn className="page-stack" rise={20} duration={0.4}>
       <h2 className="diagnostics-heading">Sensor Bridge Diagnostics</h2>
 
       {error !== null && (
@@ -46,7 +45,7 @@ export function DiagnosticsPage() {
           {showsErrorLog(record.errorLog) && (
             <GlassCard animate={false} className="diagnostics-card">
               <section aria-label="Error Log">
-                <SectionHeading className="diagnostics-card-title">Error Log</SectionHeading>
+                <h3 className="section-heading diagnostics-card-title">Error Log</h3>
                 <pre className="diagnostics-error-log">{record.errorLog}</pre>
               </section>
             </GlassCard>
@@ -62,6 +61,6 @@ export function DiagnosticsPage() {
           Loading diagnostics...
         </GlassCard>
       )}
-    </PageEntrance>
+    </FadeIn>
   );
 }

@@ -3,22 +3,19 @@ import { useSensors, useSettings } from '../../state/storeHooks';
 import { useSensorData } from '../../state/useSensorData';
 import type { RangeEnd } from '../charts/axisScale';
 import { SkeletonGrid } from '../charts/SkeletonGrid';
-import { Sparkline } from '../charts/Sparkline';
 import { StatCard } from '../charts/StatCard';
 import { CRITICAL, PRIMARY, SAFE, WARNING } from '../format/colors';
 import { toDecimals } from '../format/numbers';
-import { formatSensorValue, unitLetter } from '../format/sensorValues';
+import { formatSensorValue, formatTemperature, unitLetter } from '../format/sensorValues';
 import { deriveGpuFigures, FALLBACK_TEMP_LABEL, pickGpuSensors } from './gpu/gpuFigures';
 import { DemoModeEmptyState } from './parts/DemoModeEmptyState';
-import { PageEntrance } from './parts/PageEntrance';
+import { FadeIn } from './FadeIn';
 import { PageTitle } from './parts/PageTitle';
-import { SectionHeading } from './parts/SectionHeading';
-import { TrendPanel } from './parts/TrendPanel';
-import { SensorGrid } from './SensorGrid';
+import { SensorSection } from './SensorSection';
+import { TrendPanel } from './TrendPanel';
 import '../../styles/pages/detail.css';
 
 const TREND_HEIGHT = 95;
-const TREND_KEYS = ['value'];
 const TEMP_COLORS = [CRITICAL];
 const LOAD_COLORS = [PRIMARY];
 const TEMP_RANGES: Record<'C' | 'F', readonly [RangeEnd, RangeEnd]> = { C: [0, 110], F: [32, 230] };
@@ -48,15 +45,14 @@ export function GpuPage() {
     );
   }
 
-  const letter = unitLetter(unit);
   return (
-    <PageEntrance rise={15} duration={0.3} className="detail-page">
+    <FadeIn className="page-stack detail-page" rise={15} duration={0.3}>
       <PageTitle title={figures.hardwareName} subtitle="Real-time GPU core telemetry and hardware health" />
 
       <div className="stat-grid-6">
         <StatCard
           label={figures.isFallbackTemp ? FALLBACK_TEMP_LABEL : 'GPU Temp'}
-          value={`${toDecimals(figures.coreTemp, 1)}°${letter}`}
+          value={formatTemperature(figures.coreTemp, unit)}
           valueColor={CRITICAL}
           glowColor={CRITICAL}
         />
@@ -68,24 +64,23 @@ export function GpuPage() {
       </div>
 
       <div className="trend-grid">
-        <TrendPanel title={`${figures.tempTrendName} Trend (Last 2 Min)`}>
-          <Sparkline
-            points={figures.tempTrend}
-            seriesKeys={TREND_KEYS}
-            colors={TEMP_COLORS}
-            height={TREND_HEIGHT}
-            range={TEMP_RANGES[letter]}
-          />
-        </TrendPanel>
-        <TrendPanel title={`${figures.loadTrendName} Trend (Last 2 Min)`}>
-          <Sparkline points={figures.loadTrend} seriesKeys={TREND_KEYS} colors={LOAD_COLORS} height={TREND_HEIGHT} range={LOAD_RANGE} />
-        </TrendPanel>
+        <TrendPanel
+          title={`${figures.tempTrendName} Trend (Last 2 Min)`}
+          points={figures.tempTrend}
+          colors={TEMP_COLORS}
+          range={TEMP_RANGES[unitLetter(unit)]}
+          height={TREND_HEIGHT}
+        />
+        <TrendPanel
+          title={`${figures.loadTrendName} Trend (Last 2 Min)`}
+          points={figures.loadTrend}
+          colors={LOAD_COLORS}
+          range={LOAD_RANGE}
+          height={TREND_HEIGHT}
+        />
       </div>
 
-      <section>
-        <SectionHeading>🔌 GPU Telemetry Sensors</SectionHeading>
-        <SensorGrid sensors={picks.gpuSensors} />
-      </section>
-    </PageEntrance>
+      <SensorSection title="🔌 GPU Telemetry Sensors" sensors={picks.gpuSensors} />
+    </FadeIn>
   );
 }

@@ -2,7 +2,7 @@ import { useId } from 'react';
 import type { TemperatureUnit } from '../../state/settingsStore';
 import { useSettings } from '../../state/storeHooks';
 import { CRITICAL, PRIMARY, SAFE, WARNING } from '../format/colors';
-import { PageEntrance } from './parts/PageEntrance';
+import { FadeIn } from './FadeIn';
 import { PageTitle } from './parts/PageTitle';
 import { SettingsCard } from './settings/SettingsCard';
 import { SettingSlider } from './settings/SettingSlider';
@@ -22,7 +22,7 @@ export function SettingsPage() {
   const unitId = useId();
 
   return (
-    <PageEntrance rise={15} duration={0.3} className="settings-page">
+    <FadeIn className="page-stack settings-page" rise={15} duration={0.3}>
       <PageTitle title="Settings & Configuration" subtitle="Adjust application behavior, alerting limits and theme styling" />
 
       <div className="settings-grid">
@@ -117,6 +117,6 @@ export function SettingsPage() {
       <SettingsCard title="🎨 Theme Customization" color="rgba(255, 255, 255, 0.5)">
         <ThemePicker />
       </SettingsCard>
-    </PageEntrance>
+    </FadeIn>
   );
 }

@@ -3,7 +3,7 @@ import { useSensors } from '../../state/storeHooks';
 import { useSensorData } from '../../state/useSensorData';
 import { SkeletonGrid } from '../charts/SkeletonGrid';
 import { DemoModeEmptyState } from './parts/DemoModeEmptyState';
-import { PageEntrance } from './parts/PageEntrance';
+import { FadeIn } from './FadeIn';
 import { DriveBlock } from './storage/DriveBlock';
 import { groupDrives } from './storage/driveRecords';
 import '../../styles/pages/detail.css';
@@ -24,10 +24,10 @@ export function StoragePage() {
     );
   }
   return (
-    <PageEntrance rise={15} duration={0.3} className="detail-page storage-page">
+    <FadeIn className="page-stack detail-page storage-page" rise={15} duration={0.3}>
       {drives.map((drive) => (
         <DriveBlock key={drive.name} drive={drive} />
       ))}
-    </PageEntrance>
+    </FadeIn>
   );
 }

@@ -2,9 +2,10 @@ import { motion } from 'motion/react';
 import type { Ref } from 'react';
 import type { AlertRecord } from '../../../state/alertStore';
 import { levelColor } from '../../format/colors';
+import { formatTemperature } from '../../format/sensorValues';
 import { formatReadingTime } from '../../format/time';
 import { GlassCard } from '../../widgets/GlassCard';
-import { formatAlertTemperature, formatAlertThreshold } from './alertFormat';
+import { formatAlertThreshold } from './alertFormat';
 
 interface ActiveAlertCardProps {
   alert: AlertRecord;
@@ -38,7 +39,7 @@ export function ActiveAlertCard({ alert, unit, onDismiss, ref }: ActiveAlertCard
         </div>
         <div className="alert-card-values">
           <span className="alert-card-temperature" style={{ color }}>
-            {formatAlertTemperature(alert.temperature, unit)}
+            {formatTemperature(alert.temperature, unit)}
           </span>
           <span className="alert-card-limit">/ Limit: {formatAlertThreshold(alert.threshold, unit)}</span>
           <span className="alert-card-since">Since {formatReadingTime(alert.timestamp)}</span>

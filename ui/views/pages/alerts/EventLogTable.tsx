@@ -1,8 +1,9 @@
 import { memo } from 'react';
 import type { AlertRecord } from '../../../state/alertStore';
 import { levelColor } from '../../format/colors';
+import { formatTemperature } from '../../format/sensorValues';
 import { formatReadingTime } from '../../format/time';
-import { capitalized, formatAlertDate, formatAlertTemperature, formatAlertThreshold } from './alertFormat';
+import { capitalized, formatAlertDate, formatAlertThreshold } from './alertFormat';
 
 /** The log of alert events, newest first. */
 export const EventLogTable = memo(function EventLogTable({ entries, unit }: { entries: readonly AlertRecord[]; unit: string }) {
@@ -40,7 +41,7 @@ export const EventLogTable = memo(function EventLogTable({ entries, unit }: { en
                       {capitalized(entry.level)}
                     </span>
                   </td>
-                  <td className="numeric event-log-value">{formatAlertTemperature(entry.temperature, unit)}</td>
+                  <td className="numeric event-log-value">{formatTemperature(entry.temperature, unit)}</td>
                   <td className="numeric event-log-threshold">{formatAlertThreshold(entry.threshold, unit)}</td>
                 </tr>
               );

@@ -1,5 +1,5 @@
-// How the Alerts page writes the values of an alert record. Records hold Celsius; the
-// page shows the chosen unit.
+// How the Alerts page writes the dates and limits of alert records. Records hold Celsius;
+// the page shows the chosen unit.
 import { toDecimals } from '../../format/numbers';
 import { convertTemperature, unitLetter } from '../../format/sensorValues';
 
@@ -8,11 +8,6 @@ const US_DATE = new Intl.DateTimeFormat('en-US', { month: 'short', day: 'numeric
 /** The local date, e.g. "Dec 14, 2025". */
 export function formatAlertDate(timestamp: number): string {
   return US_DATE.format(timestamp);
-}
-
-/** A reading with one decimal, e.g. "196.2°F". */
-export function formatAlertTemperature(celsius: number, unit: string): string {
-  return `${toDecimals(convertTemperature(celsius, unit), 1)}°${unitLetter(unit)}`;
 }
 
 /** A limit in whole degrees, e.g. "194°F". */

@@ -2,7 +2,6 @@ import type { ReactNode } from 'react';
 import type { BridgeDiagnostics } from '../../../state/records';
 import { GlassCard } from '../../widgets/GlassCard';
 import { PulseDot } from '../../widgets/PulseDot';
-import { SectionHeading } from '../parts/SectionHeading';
 import { bridgePathText, bridgePidText, STATUS_ITEMS, statusShown, timeOrNever } from './diagnosticsDisplay';
 
 function Item({ label, className, children }: { label: string; className?: string; children: ReactNode }) {
@@ -18,7 +17,7 @@ function Item({ label, className, children }: { label: string; className?: strin
 export function BridgeCard({ record, pollCount }: { record: BridgeDiagnostics; pollCount: number }) {
   return (
     <GlassCard animate={false} className="diagnostics-card">
-      <SectionHeading className="diagnostics-card-title">Sensor Bridge</SectionHeading>
+      <h3 className="section-heading diagnostics-card-title">Sensor Bridge</h3>
       <dl className="bridge-grid">
         {STATUS_ITEMS.map((item) => {
           const shown = statusShown(item, record);

@@ -1,6 +1,5 @@
 import type { ReactNode } from 'react';
 import { GlassCard } from '../../widgets/GlassCard';
-import { SectionHeading } from '../parts/SectionHeading';
 
 interface NameListCardProps {
   title: string;
@@ -20,10 +19,10 @@ export function NameListCard({ title, names, emptyText, size = 'regular', tone =
   return (
     <GlassCard animate={false} className="diagnostics-card">
       <section aria-label={heading} className={`name-list-card name-list-${tone}`}>
-        <SectionHeading className="diagnostics-card-title">
+        <h3 className="section-heading diagnostics-card-title">
           {tone === 'warning' && <span aria-hidden="true">⚠️ </span>}
           {heading}
-        </SectionHeading>
+        </h3>
         {explanation}
         {names.length === 0 ? (
           <p className="name-list-empty">{emptyText}</p>

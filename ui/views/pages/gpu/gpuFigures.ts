@@ -3,7 +3,8 @@
 import type { SensorInfo } from '../../../state/records';
 import type { SparklinePoint } from '../../charts/Sparkline';
 import { convertTemperature } from '../../format/sensorValues';
-import { latestValue, trendPoints, type History, type LatestReadings } from '../parts/readingValues';
+import { latestValue, type History, type LatestReadings } from '../parts/readingValues';
+import { trendPoints } from '../trendPoints';
 
 /** Shown when the GPU has no temperature sensor of its own and a CPU one stands in. */
 export const FALLBACK_TEMP_LABEL = 'GPU Temp (CPU Die)';
@@ -21,7 +22,7 @@ export interface GpuSensorPicks {
 }
 
 export interface GpuFigures {
-  /** In the display unit. */
+  /** Degrees Celsius. */
   coreTemp: number;
   coreLoad: number;
   vramLoad: number;
@@ -32,7 +33,7 @@ export interface GpuFigures {
   isFallbackTemp: boolean;
   tempTrendName: string;
   loadTrendName: string;
-  /** Display-unit values under `value`. */
+  /** In the display unit. */
   tempTrend: SparklinePoint[];
   loadTrend: SparklinePoint[];
 }
@@ -76,7 +77,7 @@ export function deriveGpuFigures(
   if (picks.isFallbackTemp) tempTrendName = FALLBACK_TEMP_LABEL;
 
   return {
-    coreTemp: toUnit(value(picks.temperature)),
+    coreTemp: value(picks.temperature),
     coreLoad: value(picks.coreLoad),
     vramLoad: value(picks.vramLoad),
     power: value(picks.power),
@@ -86,7 +87,7 @@ export function deriveGpuFigures(
     isFallbackTemp: picks.isFallbackTemp,
     tempTrendName,
     loadTrendName: picks.coreLoad?.name ?? 'GPU Load',
-    tempTrend: trendPoints(history, picks.temperature, toUnit),
-    loadTrend: trendPoints(history, picks.coreLoad),
+    tempTrend: trendPoints(picks.temperature && history.get(picks.temperature.id), toUnit),
+    loadTrend: trendPoints(picks.coreLoad && history.get(picks.coreLoad.id)),
   };
 }

@@ -1,7 +1,7 @@
 // Reading values as the pages use them. A reading whose value the back end could not
 // express arrives as null and counts as no value at all.
 import type { SensorInfo, SensorReading } from '../../../state/records';
-import type { SparklinePoint } from '../../charts/Sparkline';
+import { TREND_LENGTH } from '../trendPoints';
 
 export type LatestReadings = ReadonlyMap<string, SensorReading>;
 export type History = ReadonlyMap<string, readonly SensorReading[]>;
@@ -10,23 +10,6 @@ export type History = ReadonlyMap<string, readonly SensorReading[]>;
 export function latestValue(latestReadings: LatestReadings, sensor: SensorInfo | undefined, fallback: number): number {
   const value = sensor ? latestReadings.get(sensor.id)?.temperature : undefined;
   return typeof value === 'number' ? value : fallback;
-}
-
-/** The trends show about two minutes: this many of the newest entries. */
-export const TREND_LENGTH = 60;
-
-/** The newest `TREND_LENGTH` entries of one sensor as points, oldest first; null values leave gaps. */
-export function trendPoints(
-  history: History,
-  sensor: SensorInfo | undefined,
-  convert: (value: number) => number = (value) => value,
-): SparklinePoint[] {
-  const entries = sensor ? (history.get(sensor.id) ?? []) : [];
-  return entries.slice(-TREND_LENGTH).map((entry) => {
-    const point: SparklinePoint = { time: entry.timestamp };
-    if (typeof entry.temperature === 'number') point.value = convert(entry.temperature);
-    return point;
-  });
 }
 
 /** Every timestamp of the given histories once, ascending, keeping the newest `limit`. */

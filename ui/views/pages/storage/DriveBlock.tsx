@@ -4,9 +4,8 @@ import type { RangeEnd } from '../../charts/axisScale';
 import { Sparkline } from '../../charts/Sparkline';
 import { StatCard } from '../../charts/StatCard';
 import { CRITICAL, PRIMARY, SAFE, WARNING } from '../../format/colors';
-import { toDecimals } from '../../format/numbers';
-import { convertTemperature, formatSensorValue, unitLetter } from '../../format/sensorValues';
-import { TrendLegend, TrendPanel, type LegendEntry } from '../parts/TrendPanel';
+import { formatSensorValue, formatTemperature } from '../../format/sensorValues';
+import { SeriesTrendPanel, type LegendEntry } from '../parts/SeriesTrendPanel';
 import { SensorGrid } from '../SensorGrid';
 import { driveRecord, type Drive } from './driveRecords';
 
@@ -43,7 +42,7 @@ export const DriveBlock = memo(function DriveBlock({ drive }: { drive: Drive }) 
       <div className="stat-grid-6">
         <StatCard
           label="Drive Temp"
-          value={`${toDecimals(convertTemperature(record.temp, unit), 1)}°${unitLetter(unit)}`}
+          value={formatTemperature(record.temp, unit)}
           valueColor={tempColor}
           glowColor={tempColor}
         />
@@ -55,7 +54,7 @@ export const DriveBlock = memo(function DriveBlock({ drive }: { drive: Drive }) 
       </div>
 
       {record.throughputData.length > 0 && (
-        <TrendPanel title="Real-time Throughput (Last 2 Min)" legend={<TrendLegend entries={THROUGHPUT_LEGEND} />}>
+        <SeriesTrendPanel title="Real-time Throughput (Last 2 Min)" legend={THROUGHPUT_LEGEND}>
           <Sparkline
             points={record.throughputData}
             seriesKeys={THROUGHPUT_KEYS}
@@ -63,7 +62,7 @@ export const DriveBlock = memo(function DriveBlock({ drive }: { drive: Drive }) 
             height={95}
             range={THROUGHPUT_RANGE}
           />
-        </TrendPanel>
+        </SeriesTrendPanel>
       )}
 
       <SensorGrid sensors={record.sensors} />

@@ -6,7 +6,7 @@ import { sensorStore } from '../../../state/sensorStore';
 import { settingsStore } from '../../../state/settingsStore';
 import { reading, sensor } from '../../../state/tests/fixtures';
 import { AlertsPage } from '../AlertsPage';
-import { installShell, resetPageState, showSensors } from './pageFixtures';
+import { installShell, resetPageState, showSensors } from './pageSetup';
 
 const at = new Date(2025, 11, 14, 14, 5, 9).getTime();
 

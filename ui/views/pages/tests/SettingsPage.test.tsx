@@ -5,7 +5,7 @@ import { settingsStore } from '../../../state/settingsStore';
 import type { ThresholdPair } from '../../../state/thresholds';
 import { commitThresholdTexts, INVALID_MESSAGE, NOT_NUMERIC_MESSAGE, thresholdTexts } from '../settings/thresholdTexts';
 import { SettingsPage } from '../SettingsPage';
-import { resetPageState } from './pageFixtures';
+import { resetPageState } from './pageSetup';
 
 afterEach(resetPageState);
 

@@ -7,7 +7,7 @@ import { reading, sensor } from '../../../state/tests/fixtures';
 import { CoolingPage } from '../CoolingPage';
 import { GpuPage } from '../GpuPage';
 import { StoragePage } from '../StoragePage';
-import { installShell, resetPageState, showSensors } from './pageFixtures';
+import { installShell, resetPageState, showSensors } from './pageSetup';
 
 beforeEach(() => void installShell());
 afterEach(resetPageState);
@@ -55,8 +55,8 @@ describe('GPU page', () => {
     expect(statValue('Core Clock').textContent).toBe('1.85 GHz');
     expect(statValue('VRAM Clock').textContent).toBe('950 MHz');
     expect(statValue('GPU Power').textContent).toBe('0.0 W');
-    expect(screen.getByRole('region', { name: 'GPU Temp (CPU Die) Trend (Last 2 Min)' })).toBeTruthy();
-    expect(screen.getByRole('region', { name: 'GPU Core Load Trend (Last 2 Min)' })).toBeTruthy();
+    expect(screen.getByRole('heading', { name: 'GPU Temp (CPU Die) Trend (Last 2 Min)' })).toBeTruthy();
+    expect(screen.getByRole('heading', { name: 'GPU Core Load Trend (Last 2 Min)' })).toBeTruthy();
     // Only GPU sensors get cards.
     expect(screen.getAllByTestId('source-badge')).toHaveLength(3);
 

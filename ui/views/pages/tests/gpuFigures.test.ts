@@ -81,10 +81,10 @@ describe('pickGpuSensors', () => {
 describe('deriveGpuFigures', () => {
   const sensors = [cpuTemp('cpu-a'), gpu('gpu-load-core', 'load', { name: 'GPU Core Load' }), gpu('gpu-power', 'power')];
 
-  it('reads values, converts the temperature and labels a borrowed one "GPU Temp (CPU Die)"', () => {
+  it('reads values and labels a borrowed temperature "GPU Temp (CPU Die)"', () => {
     const figures = deriveGpuFigures(pickGpuSensors(sensors), latest({ 'cpu-a': 50, 'gpu-load-core': 40 }), new Map(), 'F');
     expect(figures).toMatchObject({
-      coreTemp: 122,
+      coreTemp: 50,
       coreLoad: 40,
       power: 0,
       vramLoad: 0,

@@ -1,5 +1,6 @@
-// Store set-up shared by the page tests. Pages read the application's own stores, so each
-// test fills them and `resetPageState` puts them back.
+// Set-up for the tests of the GPU, Storage, Cooling, Alerts and Settings pages. Unlike the
+// other page tests these run the pages' real live-data source against a stand-in shell,
+// so that the demo-mode button and live alert evaluation take the application's own road.
 import { act, cleanup } from '@testing-library/react';
 import { alertStore } from '../../../state/alertStore';
 import type { SensorInfo, SensorReading } from '../../../state/records';
@@ -7,6 +8,7 @@ import { sensorStore } from '../../../state/sensorStore';
 import { DEFAULT_SETTINGS, settingsStore } from '../../../state/settingsStore';
 import { fakeShell } from '../../../state/tests/fakeShell';
 import { reading } from '../../../state/tests/fixtures';
+import { resetStores } from '../../tests/pageFixtures';
 
 /**
  * Pretends to run inside the desktop shell, whose back end knows no sensors, so the
@@ -23,15 +25,8 @@ export function resetPageState() {
   // demo source, whose readings would raise alerts in the next test.
   cleanup();
   delete window.calidraShell;
+  resetStores();
   act(() => {
-    sensorStore.setState({
-      sensors: [],
-      latestReadings: new Map(),
-      history: new Map(),
-      isLoading: true,
-      cpuMetrics: null,
-      diagnostics: null,
-    });
     settingsStore.setState(structuredClone(DEFAULT_SETTINGS));
     alertStore.setState({ activeAlerts: [], alertHistory: [], dismissedSensorIds: [] });
   });
