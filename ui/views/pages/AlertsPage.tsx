@@ -8,7 +8,6 @@ import { ActiveAlertCard } from './alerts/ActiveAlertCard';
 import { EventLogTable } from './alerts/EventLogTable';
 import { FadeIn } from './FadeIn';
 import { PageTitle } from './parts/PageTitle';
-import '../../styles/pages/alerts.css';
 
 export function AlertsPage() {
   useSensorData();

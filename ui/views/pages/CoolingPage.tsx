@@ -12,7 +12,6 @@ import { PageTitle } from './parts/PageTitle';
 import { latestValue } from './parts/readingValues';
 import { SeriesTrendPanel } from './parts/SeriesTrendPanel';
 import { SensorSection } from './SensorSection';
-import '../../styles/pages/detail.css';
 
 const RPM_RANGE: readonly [RangeEnd, RangeEnd] = [0, { dataMaxPlus: 200 }];
 

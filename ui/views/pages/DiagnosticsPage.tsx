@@ -4,7 +4,6 @@ import { showsErrorLog } from './diagnostics/diagnosticsDisplay';
 import { NameListCard } from './diagnostics/NameListCard';
 import { useDiagnosticsRefresh } from './diagnostics/useDiagnosticsRefresh';
 import { FadeIn } from './FadeIn';
-import '../../styles/pages/diagnostics.css';
 
 /**
  * The state of the sensor source, fetched from the back end every two seconds. It runs no

@@ -13,7 +13,6 @@ import { FadeIn } from './FadeIn';
 import { PageTitle } from './parts/PageTitle';
 import { SensorSection } from './SensorSection';
 import { TrendPanel } from './TrendPanel';
-import '../../styles/pages/detail.css';
 
 const TREND_HEIGHT = 95;
 const TEMP_COLORS = [CRITICAL];

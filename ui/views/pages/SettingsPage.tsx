@@ -9,7 +9,6 @@ import { SettingSlider } from './settings/SettingSlider';
 import { SwitchRow } from './settings/SwitchRow';
 import { ThemePicker } from './settings/ThemePicker';
 import { ThresholdFields } from './settings/ThresholdFields';
-import '../../styles/pages/settings.css';
 
 const UNITS: readonly { unit: TemperatureUnit; label: string }[] = [
   { unit: 'C', label: 'Celsius (°C)' },

@@ -6,7 +6,6 @@ import { DemoModeEmptyState } from './parts/DemoModeEmptyState';
 import { FadeIn } from './FadeIn';
 import { DriveBlock } from './storage/DriveBlock';
 import { groupDrives } from './storage/driveRecords';
-import '../../styles/pages/detail.css';
 
 export function StoragePage() {
   useSensorData();

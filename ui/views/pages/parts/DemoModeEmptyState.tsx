@@ -1,6 +1,5 @@
 import { settingsStore } from '../../../state/settingsStore';
 import { EmptyState } from '../../charts/EmptyState';
-import '../../../styles/pages/parts.css';
 
 /** Nothing of this kind was found; the way out is the simulator. */
 export function DemoModeEmptyState({ title, description }: { title: string; description: string }) {

@@ -1,5 +1,4 @@
 import type { ReactNode } from 'react';
-import '../../../styles/pages/parts.css';
 
 export interface LegendEntry {
   key: string;
