@@ -10,3 +10,8 @@ import './charts.css';
 import './pages.css';
 import './dashboard.css';
 import './chartsPage.css';
+import './pages/parts.css';
+import './pages/detail.css';
+import './pages/alerts.css';
+import './pages/settings.css';
+import './pages/diagnostics.css';
