@@ -1,7 +1,7 @@
 // Where sensor data comes from while a monitoring page is open: the back end's events and
 // its sensor list, or the demo simulator polled at the user's interval. Each start returns
 // its stop; after a stop nothing that arrives late reaches the store.
-import { invokeCommand, listenEvent, type ShellEvent, type Unsubscribe } from './backendClient';
+import { invokeCommand, isDesktopShell, listenEvent, type ShellEvent, type Unsubscribe } from './backendClient';
 import type { DemoSimulator } from './demoSimulator';
 import type { BridgeDiagnostics, CpuMetrics, SensorInfo, SensorReading } from './records';
 import type { SensorStore } from './sensorStore';
@@ -16,6 +16,11 @@ export interface BackendClient {
 }
 
 const shellClient: BackendClient = { invokeCommand, listenEvent };
+
+/** The demo simulator stands in when the user asks for it and wherever no desktop shell is. */
+export function usesDemoData(demoMode: boolean): boolean {
+  return demoMode || !isDesktopShell();
+}
 
 export type StopSource = () => void;
 
