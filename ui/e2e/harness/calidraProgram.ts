@@ -52,6 +52,9 @@ export async function startProgram({ scenario, elevateBridge = false }: ProgramO
   delete env.DISPLAY;
   delete env.WAYLAND_DISPLAY;
   delete env.CALIDRA_ELEVATE_BRIDGE;
+  // A test that flips Launch on Startup must not write the developer's own autostart entry.
+  env.XDG_CONFIG_HOME = join(prefix, 'config');
+  env.XDG_DATA_HOME = join(prefix, 'data');
   const args = ['--serve', '--port', '0', ...(elevateBridge ? ['--elevate-bridge'] : [])];
   const child = spawn(join(bin, 'calidra'), args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
   // The tail of the diagnostic log, for the message of a failed start.
