@@ -3,14 +3,12 @@
 // entry at exactly that time.
 import type { SensorReading } from '../../state/records';
 import { convertTemperature } from '../format/sensorValues';
-import { formatReadingTime } from '../format/time';
 
 export const CHART_WINDOW_MS = 30 * 60 * 1000;
 export const MAX_PLOTTED_SENSORS = 4;
 
 export interface ChartRow {
   time: number;
-  label: string;
   /** Display-unit values by sensor id; a sensor without an entry at this time is absent. */
   values: Readonly<Record<string, number>>;
 }
@@ -44,7 +42,7 @@ export function buildChartRows(
         const value = bySensor[n]?.get(time);
         if (typeof value === 'number') values[id] = convertTemperature(value, unit);
       });
-      return { time, label: formatReadingTime(time), values };
+      return { time, values };
     });
   return { plotted, rows };
 }
