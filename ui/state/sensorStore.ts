@@ -2,6 +2,7 @@
 // for the sensors it touched only, so views can tell what changed by identity alone.
 import { createStore, type StoreApi } from 'zustand/vanilla';
 import { alertStore, type AlertStore } from './alertStore';
+import { HistorySnapshot } from './historySnapshot';
 import type { BridgeDiagnostics, CpuMetrics, SensorInfo, SensorReading } from './records';
 import { settingsStore, type SettingsStore } from './settingsStore';
 
@@ -29,19 +30,11 @@ export interface SensorActions {
 export type SensorState = SensorData & SensorActions;
 export type SensorStore = StoreApi<SensorState>;
 
-/** A new list: the tail of `previous` followed by `reading`, at most `limit` (>= 1) long. */
-function appendCapped(previous: readonly SensorReading[], reading: SensorReading, limit: number): SensorReading[] {
-  // Native slice and concat, each into a list of its final size, beat a copying loop and
-  // avoid slice-then-push, whose push outgrows the slice and copies everything again.
-  const tail = previous.length < limit ? previous : previous.slice(previous.length - limit + 1);
-  return tail.concat([reading]);
-}
-
 export function createSensorStore(settings: SettingsStore, alerts: AlertStore): SensorStore {
   return createStore<SensorState>()((set, get) => ({
     sensors: [],
     latestReadings: new Map(),
-    history: new Map(),
+    history: HistorySnapshot.empty,
     isLoading: true,
     cpuMetrics: null,
     maxEntries: HISTORY_LIMIT,
@@ -50,12 +43,8 @@ export function createSensorStore(settings: SettingsStore, alerts: AlertStore): 
     addReadings(readings) {
       const { maxEntries } = get();
       const latestReadings = new Map(get().latestReadings);
-      const history = new Map(get().history);
-      for (const reading of readings) {
-        const id = reading.sensorId;
-        latestReadings.set(id, reading);
-        history.set(id, appendCapped(history.get(id) ?? [], reading, maxEntries));
-      }
+      for (const reading of readings) latestReadings.set(reading.sensorId, reading);
+      const history = HistorySnapshot.of(get().history).append(readings, maxEntries);
       set({ latestReadings, history, isLoading: false });
 
       const { thresholds, defaultThresholds } = settings.getState();

@@ -2,15 +2,18 @@ import type { Page } from 'playwright-core';
 
 // Runs in the page before its scripts: every "sensor-readings" message from the shell's
 // event stream gets a performance mark "batch:{n}" in the task that delivers it, ahead of
-// the page's own handler, and a running count.
+// the page's own handler, and a running count. The shell's envelope opens with the event's
+// name, so a look at its first characters tells the batches apart: parsing every message
+// a second time would add the harness's own cost to the page's.
 const MARK_BATCHES = `(() => {
   const Native = window.EventSource;
+  const BATCH = '{"event":"sensor-readings"';
   window.batchesDelivered = 0;
   window.EventSource = class extends Native {
     constructor(...args) {
       super(...args);
       this.addEventListener('message', (message) => {
-        if (JSON.parse(message.data).event !== 'sensor-readings') return;
+        if (!message.data.startsWith(BATCH)) return;
         performance.mark('batch:' + window.batchesDelivered);
         window.batchesDelivered += 1;
       });

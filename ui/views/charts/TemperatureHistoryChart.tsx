@@ -178,7 +178,7 @@ export const TemperatureHistoryChart = memo(function TemperatureHistoryChart({
       <UPlotCanvas options={options} data={data} height={CHART_HEIGHT} />
       {hover && hoveredRow && (
         <div className="chart-tooltip" style={{ left: hover.left + 26, top: hover.top + 26 }}>
-          <div className="chart-tooltip-time">{hoveredRow.label}</div>
+          <div className="chart-tooltip-time">{formatReadingTime(hoveredRow.time)}</div>
           {plotted.map((id, n) =>
             hoveredRow.values[id] === undefined ? null : (
               <div key={id} className="chart-tooltip-line" style={{ color: seriesColor(n) }}>

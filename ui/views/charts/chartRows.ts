@@ -3,14 +3,12 @@
 // entry at exactly that time.
 import type { SensorReading } from '../../state/records';
 import { convertTemperature } from '../format/sensorValues';
-import { formatReadingTime } from '../format/time';
 
 export const CHART_WINDOW_MS = 30 * 60 * 1000;
 export const MAX_PLOTTED_SENSORS = 4;
 
 export interface ChartRow {
   time: number;
-  label: string;
   /** Display-unit values by sensor id; a sensor without an entry at this time is absent. */
   values: Readonly<Record<string, number>>;
 }
@@ -32,20 +30,22 @@ export function buildChartRows(
     for (const entry of history.get(id) ?? []) byTime.set(entry.timestamp, entry.temperature);
     return byTime;
   });
-  const times = [...new Set(bySensor.flatMap((byTime) => [...byTime.keys()]))].sort((a, b) => a - b);
+  // A typed array sorts numbers without a comparator call per pair: 900 rows on every batch.
+  const distinct = new Set<number>();
+  for (const byTime of bySensor) for (const time of byTime.keys()) distinct.add(time);
+  const times = Float64Array.from(distinct).sort();
   if (times.length === 0) return { plotted, rows: [] };
 
   const oldest = (times[times.length - 1] as number) - CHART_WINDOW_MS;
-  const rows = times
-    .filter((time) => time >= oldest)
-    .map((time) => {
-      const values: Record<string, number> = {};
-      plotted.forEach((id, n) => {
-        const value = bySensor[n]?.get(time);
-        if (typeof value === 'number') values[id] = convertTemperature(value, unit);
-      });
-      return { time, label: formatReadingTime(time), values };
+  const rows: ChartRow[] = [];
+  for (const time of times.subarray(times.findIndex((time) => time >= oldest))) {
+    const values: Record<string, number> = {};
+    plotted.forEach((id, n) => {
+      const value = bySensor[n]?.get(time);
+      if (typeof value === 'number') values[id] = convertTemperature(value, unit);
     });
+    rows.push({ time, values });
+  }
   return { plotted, rows };
 }
 

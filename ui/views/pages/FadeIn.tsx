@@ -1,5 +1,4 @@
-import { motion } from 'motion/react';
-import type { ReactNode } from 'react';
+import type { CSSProperties, ReactNode } from 'react';
 
 export interface FadeInProps {
   children: ReactNode;
@@ -14,17 +13,19 @@ export interface FadeInProps {
 
 /**
  * A block that fades in once, when it is first drawn. Later redraws, such as a new batch of
- * readings, keep it where it is.
+ * readings, keep it where it is. A style-sheet animation rather than a scripted one: the
+ * blocks of a monitoring page redraw on every batch, and a scripted animation's component
+ * costs a comparison of all its properties on each of those redraws.
  */
 export function FadeIn({ children, className, rise = 0, delay = 0, duration = 0.3 }: FadeInProps) {
+  const style = {
+    '--fade-rise': `${rise}px`,
+    animationDuration: `${duration}s`,
+    animationDelay: `${delay}s`,
+  } as CSSProperties;
   return (
-    <motion.div
-      className={className}
-      initial={{ opacity: 0, y: rise }}
-      animate={{ opacity: 1, y: 0 }}
-      transition={{ duration, delay, ease: 'easeOut' }}
-    >
+    <div className={className ? `fade-in ${className}` : 'fade-in'} style={style}>
       {children}
-    </motion.div>
+    </div>
   );
 }

@@ -1,9 +1,10 @@
 import { memo, useEffect, useRef, useState, type CSSProperties } from 'react';
 import type { SensorInfo, SensorReading } from '../../state/records';
 import { sensorStore } from '../../state/sensorStore';
-import { useSensors, useSettings } from '../../state/storeHooks';
+import { useSettings } from '../../state/storeHooks';
 import { thresholdsFor, type ThresholdPair } from '../../state/thresholds';
 import { SensorCard } from '../widgets/SensorCard';
+import { useLatestReading } from './latestReading';
 import { observeOffscreen } from './offscreen';
 
 /** Delay between the entries of two neighbouring cards. */
@@ -31,7 +32,7 @@ const LiveSensorCard = memo(function LiveSensorCard({ sensor, thresholds, enterD
       ),
     [id],
   );
-  const live = useSensors((state) => (held ? null : (state.latestReadings.get(id) ?? null)));
+  const live = useLatestReading(id, held === null);
 
   // The entry is a CSS animation: it plays once on mount and costs nothing afterwards.
   const entry = enterDelayMs === null ? undefined : ({ animationDelay: `${enterDelayMs}ms` } as CSSProperties);

@@ -26,10 +26,10 @@ describe('buildChartRows', () => {
     ]);
     const { plotted, rows } = buildChartRows(['a', 'b'], history, 'C');
     expect(plotted).toEqual(['a', 'b']);
-    expect(rows.map((row) => [row.label, row.values])).toEqual([
-      ['12:00:00', { a: 40 }],
-      ['12:00:01', { b: 50 }],
-      ['12:00:02', { a: 41, b: 51 }],
+    expect(rows.map((row) => [row.time - t0, row.values])).toEqual([
+      [0, { a: 40 }],
+      [1000, { b: 50 }],
+      [2000, { a: 41, b: 51 }],
     ]);
   });
 

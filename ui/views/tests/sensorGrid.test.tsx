@@ -14,7 +14,10 @@ class FakeIntersectionObserver {
   observe(target: Element) {
     this.targets.push(target);
   }
-  unobserve() {}
+  unobserve(target: Element) {
+    const at = this.targets.indexOf(target);
+    if (at >= 0) this.targets.splice(at, 1);
+  }
   disconnect() {}
   report(target: Element, isIntersecting: boolean) {
     act(() => this.callback([{ target, isIntersecting } as IntersectionObserverEntry], this as unknown as IntersectionObserver));
@@ -43,5 +46,25 @@ describe('SensorGrid', () => {
     observer.report(cellB, true);
     expect(screen.getByText('21.0%')).toBeTruthy();
     expect(sensorStore.getState().latestReadings.get('b')?.temperature).toBe(21);
+  });
+
+  it('leaves a card whose content the browser skips to the browser until it renders it again', () => {
+    const sensors = [sensor('a', 'load', { name: 'Load A' })];
+    showSensors(sensors, { a: [10] });
+    render(<SensorGrid sensors={sensors} />);
+    const observer = FakeIntersectionObserver.instance as FakeIntersectionObserver;
+    const cell = observer.targets.at(-1) as Element;
+    const skipped = (value: boolean) =>
+      act(() => void cell.dispatchEvent(Object.assign(new Event('contentvisibilityautostatechange'), { skipped: value })));
+
+    skipped(true);
+    showSensors(sensors, { a: [11] });
+    expect(screen.getByText('10.0%')).toBeTruthy();
+    expect(observer.targets).not.toContain(cell);
+
+    skipped(false);
+    expect(observer.targets).toContain(cell);
+    observer.report(cell, true);
+    expect(screen.getByText('11.0%')).toBeTruthy();
   });
 });

@@ -1,4 +1,4 @@
-import { motion } from 'motion/react';
+import { spring } from 'motion/react';
 import { memo, type CSSProperties, type KeyboardEvent, type ReactNode } from 'react';
 
 export interface GlassCardProps {
@@ -10,9 +10,15 @@ export interface GlassCardProps {
   style?: CSSProperties;
 }
 
-const spring = { type: 'spring', stiffness: 300, damping: 20 } as const;
+/**
+ * The spring of the hover and press scaling (stiffness 300, damping 20) as a CSS easing
+ * with its duration. A card redraws with its content, on every batch of readings for a
+ * sensor card, and a style-sheet transition costs nothing on those redraws where a
+ * scripted one compares all its properties each time.
+ */
+const SCALE_SPRING = String(spring({ stiffness: 300, damping: 20, keyframes: [0, 1] }));
 
-/** The frosted card every page is built from. The hover glow lives in the style sheet. */
+/** The frosted card every page is built from. Hover and press effects live in the style sheet. */
 export const GlassCard = memo(function GlassCard({
   children,
   className,
@@ -29,18 +35,15 @@ export const GlassCard = memo(function GlassCard({
     }
   };
   return (
-    <motion.div
+    <div
       className={['glass-card', animate && 'glass-card-hover', className].filter(Boolean).join(' ')}
-      style={{ '--glow': glowColor, ...style } as CSSProperties}
-      whileHover={animate ? { scale: 1.015 } : undefined}
-      whileTap={clickable ? { scale: 0.98 } : undefined}
-      transition={spring}
+      style={{ '--glow': glowColor, '--scale-spring': SCALE_SPRING, ...style } as CSSProperties}
       role={clickable ? 'button' : undefined}
       tabIndex={clickable ? 0 : undefined}
       onClick={onClick}
       onKeyDown={clickable ? onKeyDown : undefined}
     >
       {children}
-    </motion.div>
+    </div>
   );
 });

@@ -32,6 +32,7 @@ export const SensorCard = memo(function SensorCard({ sensor, reading, thresholds
   const level = isTemperature && value !== null ? temperatureLevel(value, thresholds) : 'normal';
   const glow = offline ? 'rgba(255, 255, 255, 0.1)' : isTemperature ? levelColor(level) : sensorTypeColor(sensor.sensorType);
   const barFill = isTemperature && value !== null ? Math.min(100, Math.max(0, (value / BAR_FULL_SCALE) * 100)) : 0;
+  const valueKind = unavailable ? 'unavailable' : isTemperature ? 'temperature' : 'reading';
   const showHardware = sensor.hardwareName !== '' && sensor.hardwareName !== 'Unknown Hardware';
 
   return (
@@ -47,8 +48,8 @@ export const SensorCard = memo(function SensorCard({ sensor, reading, thresholds
       </div>
       {showHardware && <div className="sensor-card-hardware">{sensor.hardwareName}</div>}
 
-      <div className="sensor-card-value">
-        {unavailable || value === null ? (
+      <div className={`sensor-card-value sensor-card-value-${valueKind}`}>
+        {valueKind === 'unavailable' || value === null ? (
           <span className="sensor-card-unavailable">Sensor Unavailable</span>
         ) : isTemperature ? (
           <TemperatureDisplay temperature={value} thresholds={thresholds} size="md" />
