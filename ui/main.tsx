@@ -1,7 +1,22 @@
 import { createRoot } from 'react-dom/client';
 import './styles';
+import { alertStore } from './state/alertStore';
+import { isDesktopShell } from './state/backendClient';
+import { startDesktopNotifications, webNotifications } from './state/desktopNotifications';
+import { startDesktopPreferenceSync } from './state/desktopPreferences';
+import { usesDemoData } from './state/liveDataSource';
+import { settingsStore } from './state/settingsStore';
 import { App } from './views/App';
+import { formatSensorValue } from './views/format/sensorValues';
 
 // The settings store restores itself from local storage when its module loads, which
 // happens above, before the first screen is drawn.
+if (isDesktopShell()) startDesktopPreferenceSync(settingsStore);
+startDesktopNotifications({
+  alerts: alertStore,
+  settings: settingsStore,
+  sink: webNotifications,
+  formatTemperature: (celsius) => formatSensorValue(celsius, 'temperature'),
+  usesDemoData: () => usesDemoData(settingsStore.getState().demoMode),
+});
 createRoot(document.getElementById('root') as HTMLElement).render(<App />);

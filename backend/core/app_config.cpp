@@ -22,4 +22,11 @@ platform::ShellSettings shell_settings(const AppOptions& options) {
     return settings;
 }
 
+platform::StartupIdentity startup_identity() {
+    using namespace app_config;
+    return {.application_id = std::string(kIdentifier),
+            .name = std::string(kProductName),
+            .comment = std::string(kDescription)};
+}
+
 }  // namespace calidra::core

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/launch_on_startup.hpp"
 #include "platform/shell.hpp"
 
 namespace calidra::core {
@@ -35,5 +36,8 @@ inline constexpr std::string_view kStorageFolder = "calidra";
 // The shell configuration for one run: the fixed identity and window, and the choices made
 // on the command line.
 platform::ShellSettings shell_settings(const AppOptions& options);
+
+// How the desktop names the program when it starts it at log-in.
+platform::StartupIdentity startup_identity();
 
 }  // namespace calidra::core

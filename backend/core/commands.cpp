@@ -1,5 +1,7 @@
 #include "core/commands.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "model/json_text.hpp"
 #include "model/records_json.hpp"
 
@@ -14,6 +16,27 @@ std::string copy_and_encode(const model::SensorCacheHandle& cache, Field field) 
     return model::to_json(copy);
 }
 
+std::string json_bool(bool value) {
+    std::string out;
+    model::append_json_bool(out, value);
+    return out;
+}
+
+// The one argument of the preference setters; nothing unless the arguments are exactly
+// {"enabled": true} or {"enabled": false}.
+std::optional<bool> enabled_argument(std::string_view args_json) {
+    const auto args = nlohmann::json::parse(args_json, nullptr, false);
+    if (!args.is_object() || args.size() != 1) return std::nullopt;
+    const auto enabled = args.find("enabled");
+    if (enabled == args.end() || !enabled->is_boolean()) return std::nullopt;
+    return enabled->get<bool>();
+}
+
+platform::CommandReply refuse_arguments(std::string_view command) {
+    return platform::CommandReply::refusal(std::string(command) +
+                                           R"( takes {"enabled": true} or {"enabled": false})");
+}
+
 }  // namespace
 
 std::optional<std::string> commandDispatcher(std::string_view command,
@@ -23,14 +46,27 @@ std::optional<std::string> commandDispatcher(std::string_view command,
     if (command == "get_readings") return copy_and_encode(cache, &SensorCache::readings);
     if (command == "get_cpu_metrics") return copy_and_encode(cache, &SensorCache::cpu_metrics);
     if (command == "get_diagnostics") return copy_and_encode(cache, &SensorCache::diagnostics);
-    if (command == "is_initialized") {
-        const bool initialized =
-            cache->with_lock([](SensorCache& state) { return state.initialized; });
-        std::string out;
-        model::append_json_bool(out, initialized);
-        return out;
-    }
+    if (command == "is_initialized")
+        return json_bool(cache->with_lock([](SensorCache& state) { return state.initialized; }));
     return std::nullopt;
+}
+
+std::optional<platform::CommandReply> dispatch_desktop_command(std::string_view command,
+                                                               std::string_view args_json,
+                                                               const DesktopPreferences& desktop) {
+    if (command == "get_launch_on_startup") return json_bool(desktop.launch_on_startup.enabled());
+    if (command != "set_launch_on_startup" && command != "set_minimize_to_tray")
+        return std::nullopt;
+    const auto enabled = enabled_argument(args_json);
+    if (!enabled) return refuse_arguments(command);
+    if (command == "set_minimize_to_tray") {
+        desktop.set_close_to_tray(*enabled);
+        return platform::CommandReply("null");
+    }
+    if (const auto failure = desktop.launch_on_startup.set_enabled(*enabled))
+        return platform::CommandReply::failure("Cannot change launch on start-up: " + *failure);
+    // What the system now says, so the page never shows a state that did not take.
+    return json_bool(desktop.launch_on_startup.enabled());
 }
 
 }  // namespace calidra::core

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -7,12 +8,14 @@
 
 #include "core/app_config.hpp"
 #include "core/commands.hpp"
+#include "core/hottest_temperature.hpp"
 #include "core/log.hpp"
 #include "core/options.hpp"
 #include "core/setup_hook.hpp"
 #include "core/shell_app_handle.hpp"
 #include "core/supervisor.hpp"
 #include "model/sensor_cache.hpp"
+#include "platform/launch_on_startup.hpp"
 #include "platform/shell.hpp"
 
 namespace {
@@ -31,19 +34,43 @@ using namespace calidra;
     std::_Exit(EXIT_SUCCESS);
 }
 
+// The query commands over the cache, then the desktop preferences. The shell that the tray
+// preference goes to is built with these commands, so it is handed over once it exists.
+platform::CommandHandler make_commands(model::SensorCacheHandle cache,
+                                       std::shared_ptr<std::atomic<platform::Shell*>> shell) {
+    std::shared_ptr<platform::LaunchOnStartup> launch_on_startup =
+        platform::launch_on_startup(core::startup_identity());
+    return [cache = std::move(cache), shell = std::move(shell), launch_on_startup](
+               std::string_view command,
+               std::string_view args_json) -> std::optional<platform::CommandReply> {
+        if (auto answer = core::commandDispatcher(command, cache)) return std::move(*answer);
+        const core::DesktopPreferences desktop{
+            .launch_on_startup = *launch_on_startup,
+            .set_close_to_tray =
+                [&shell](bool enabled) {
+                    if (auto* target = shell->load()) target->set_close_to_tray(enabled);
+                },
+        };
+        return core::dispatch_desktop_command(command, args_json, desktop);
+    };
+}
+
 void run(const core::AppOptions& options) {
     const auto cache = model::make_sensor_cache();
-    auto started =
-        platform::start_shell(core::shell_settings(options),
-                              [cache](std::string_view command, std::string_view /*args_json*/) {
-                                  return core::commandDispatcher(command, cache);
-                              });
+    auto settings = core::shell_settings(options);
+    settings.window.hottest_temperature = [cache] {
+        return cache->with_lock(
+            [](const model::SensorCache& state) { return core::hottest_temperature(state); });
+    };
+    const auto shell_for_commands = std::make_shared<std::atomic<platform::Shell*>>(nullptr);
+    auto started = platform::start_shell(settings, make_commands(cache, shell_for_commands));
     if (!started.shell) {
         fail("the shell could not start: " + started.error +
              (options.shell == platform::ShellKind::window ? ""
                                                            : " (see --port and --bind in --help)"));
     }
     const std::shared_ptr<platform::Shell> shell = std::move(started.shell);
+    shell_for_commands->store(shell.get());
     if (const auto address = shell->page_address())
         std::cout << core::app_config::kProductName << " is running at " << *address << std::endl;
     core::setupHook(std::make_shared<core::ShellAppHandle>(shell), cache,

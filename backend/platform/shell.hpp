@@ -9,10 +9,28 @@
 
 namespace calidra::platform {
 
-// Answers one command of the page with its JSON result; nothing when no command has that
-// name, which the shell reports to the page as an error. `args_json` is a JSON object.
-using CommandHandler =
-    std::function<std::optional<std::string>(std::string_view command, std::string_view args_json)>;
+// A command's answer: its JSON result, or the text of an error for the page. A refusal
+// means the arguments were wrong and nothing was done; a failure means the command could
+// not do what it was asked.
+struct CommandReply {
+    enum class Kind { result, refusal, failure };
+
+    // Implicit, so a handler can return the JSON text of its result as it is.
+    CommandReply(std::string json_result) : text(std::move(json_result)) {}
+    static CommandReply refusal(std::string reason) { return {Kind::refusal, std::move(reason)}; }
+    static CommandReply failure(std::string reason) { return {Kind::failure, std::move(reason)}; }
+
+    Kind kind = Kind::result;
+    std::string text;
+
+  private:
+    CommandReply(Kind kind, std::string text) : kind(kind), text(std::move(text)) {}
+};
+
+// Answers one command of the page; nothing when no command has that name, which the shell
+// reports to the page as an error. `args_json` is a JSON object.
+using CommandHandler = std::function<std::optional<CommandReply>(std::string_view command,
+                                                                 std::string_view args_json)>;
 
 // What hosts the page: a native window with a web view, or a loopback HTTP server that a
 // browser opens. Both serve the built-in user interface and inject the same bridge object.
@@ -30,6 +48,11 @@ class Shell {
 
     // The address a browser must open, for shells that do not show a window themselves.
     virtual std::optional<std::string> page_address() const = 0;
+
+    // While on, closing the window hides it behind a tray icon instead of ending the
+    // program, as long as the desktop shows tray icons. Callable from any thread; shells
+    // without a window ignore it.
+    virtual void set_close_to_tray(bool enabled) = 0;
 };
 
 enum class ShellKind { automatic, window, browser };
@@ -48,6 +71,12 @@ struct WindowSettings {
     // The folder, inside the user's data and cache directories, where the page's local
     // storage and the web view's caches live.
     std::string storage_folder;
+    // The hottest temperature now, in degrees Celsius, which the tray icon shows; asked on
+    // the window's thread every few seconds while the icon is there. Nothing when none is
+    // known.
+    std::function<std::optional<double>()> hottest_temperature = [] {
+        return std::optional<double>();
+    };
 };
 
 struct BrowserSettings {

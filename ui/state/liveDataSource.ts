@@ -1,7 +1,7 @@
 // Where sensor data comes from while a monitoring page is open: the back end's events and
 // its sensor list, or the demo simulator polled at the user's interval. Each start returns
 // its stop; after a stop nothing that arrives late reaches the store.
-import { invokeCommand, listenEvent, type ShellEvent, type Unsubscribe } from './backendClient';
+import { invokeCommand, isDesktopShell, listenEvent, type ShellEvent, type Unsubscribe } from './backendClient';
 import type { DemoSimulator } from './demoSimulator';
 import type { BridgeDiagnostics, CpuMetrics, SensorInfo, SensorReading } from './records';
 import type { SensorStore } from './sensorStore';
@@ -16,6 +16,11 @@ export interface BackendClient {
 }
 
 const shellClient: BackendClient = { invokeCommand, listenEvent };
+
+/** The demo simulator stands in when the user asks for it and wherever no desktop shell is. */
+export function usesDemoData(demoMode: boolean): boolean {
+  return demoMode || !isDesktopShell();
+}
 
 export type StopSource = () => void;
 
@@ -67,7 +72,19 @@ export function startBackendSource(store: SensorStore, client: BackendClient = s
 
   subscribe<SensorReading[]>('sensor-readings', (readings) => actions().addReadings(readings));
   subscribe<CpuMetrics>('cpu-metrics', (metrics) => actions().setCpuMetrics(metrics));
-  subscribe<BridgeDiagnostics>('diagnostics-update', (diagnostics) => actions().setDiagnostics(diagnostics));
+  // In the CPU-only fallback the back end announces its diagnostics once, at its start,
+  // usually before any page listens, and that record is the one that tells of a refused
+  // elevation. So the current record is also asked for once; an event that comes first is
+  // newer and wins.
+  let diagnosticsHeard = false;
+  subscribe<BridgeDiagnostics>('diagnostics-update', (diagnostics) => {
+    diagnosticsHeard = true;
+    actions().setDiagnostics(diagnostics);
+  });
+  client.invokeCommand<BridgeDiagnostics>('get_diagnostics').then(
+    (diagnostics) => !stopped && !diagnosticsHeard && actions().setDiagnostics(diagnostics),
+    (error: unknown) => !stopped && console.error('[useSensorPolling] Failed to read diagnostics:', error),
+  );
 
   return () => {
     stopped = true;

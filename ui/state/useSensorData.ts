@@ -1,15 +1,14 @@
 // React side of the live-data source: each monitoring page calls useSensorData, which runs
 // exactly one source while the page is shown and swaps it when demo mode changes.
 import { useEffect } from 'react';
-import { isDesktopShell } from './backendClient';
 import { demoSimulator } from './demoSimulator';
-import { seedDemoSensors, startBackendSource, startDemoPolling } from './liveDataSource';
+import { seedDemoSensors, startBackendSource, startDemoPolling, usesDemoData } from './liveDataSource';
 import { sensorStore } from './sensorStore';
 import { useSettings } from './storeHooks';
 
 export function useSensorData(): void {
   const demoMode = useSettings((state) => state.demoMode);
-  const useDemo = demoMode || !isDesktopShell();
+  const useDemo = usesDemoData(demoMode);
   useSensorPolling(!useDemo);
   useDemoSensorPolling(useDemo);
 }

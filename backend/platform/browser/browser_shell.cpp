@@ -146,6 +146,8 @@ void BrowserShell::Server::invoke(const Request& request, Response& response) co
             return send_api_error(response, 400, call.text);
         case CommandCall::Outcome::unknown_command:
             return send_api_error(response, 404, call.text);
+        case CommandCall::Outcome::failed:
+            return send_api_error(response, 500, call.text);
     }
 }
 

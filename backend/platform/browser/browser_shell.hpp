@@ -41,6 +41,8 @@ class BrowserShell final : public Shell {
     void run() override;
     // With the access token when bound beyond loopback.
     std::optional<std::string> page_address() const override;
+    // A browser's tab has no tray to go to.
+    void set_close_to_tray(bool) override {}
 
     // Ends every event stream and makes `run` return; callable from any thread.
     void stop();

@@ -9,14 +9,14 @@ namespace calidra::platform {
 
 // One command of the page, answered the same way by both shells.
 struct CommandCall {
-    enum class Outcome { answered, bad_arguments, unknown_command };
+    enum class Outcome { answered, bad_arguments, unknown_command, failed };
     Outcome outcome;
     // The JSON result when answered, else the error text for the page.
     std::string text;
 };
 
 // `args_json` may be empty, which counts as {}; anything else but a JSON object is refused
-// before the command runs.
+// before the command runs. A command that refuses its arguments counts as bad arguments.
 CommandCall call_command(const CommandHandler& commands, std::string_view command,
                          std::string_view args_json);
 

@@ -11,6 +11,7 @@
 
 #include "platform/browser/command_call.hpp"
 #include "platform/browser/page_script.hpp"
+#include "platform/linux/tray_icon.hpp"
 
 namespace calidra::platform {
 namespace {
@@ -96,11 +97,50 @@ void serve_app_file(WebKitURISchemeRequest* request, gpointer files_pointer) {
 // that hold only a weak reference, so a late one after the shell is gone does nothing.
 struct WindowShell::Page {
     CommandHandler commands;
+    WindowSettings settings;
     GtkWidget* window = nullptr;
     WebKitWebView* view = nullptr;
     // Set once the current document's bridge object has told the shell it is there.
     bool attached = false;
     std::deque<std::string> held_events;
+    // There while closing the window is to keep the program in the tray.
+    std::unique_ptr<TrayIcon> tray;
+
+    void set_close_to_tray(bool enabled) {
+        if (!window) return;
+        if (!enabled) {
+            tray.reset();
+            show_window_if_hidden();
+            return;
+        }
+        if (tray) return;
+        tray = std::make_unique<TrayIcon>(
+            settings.application_id, settings.title,
+            TrayIcon::Actions{.open = [this] { show_window(); },
+                              .quit = [] { gtk_main_quit(); },
+                              .lost = [this] { show_window_if_hidden(); },
+                              .hottest_temperature = settings.hottest_temperature});
+    }
+
+    // True when the window went to the tray instead of closing. Without a tray that shows
+    // the icon it closes as always: a hidden window nobody can reach would strand the
+    // program.
+    bool hide_instead_of_closing() {
+        if (!tray || !tray->shown()) return false;
+        gtk_widget_hide(window);
+        return true;
+    }
+
+    void show_window() {
+        if (!window) return;
+        gtk_widget_show(window);
+        gtk_window_present(GTK_WINDOW(window));
+    }
+
+    // Without the tray icon a hidden window could not be reached any more.
+    void show_window_if_hidden() {
+        if (window && !gtk_widget_get_visible(window)) show_window();
+    }
 
     void deliver(std::string envelope) {
         if (!view) return;
@@ -195,9 +235,28 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     return FALSE;
 }
 
-gboolean deny_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
-    webkit_permission_request_deny(request);
+// Desktop notifications are the one permission the page gets; WebKit hands them to the
+// desktop's notification service.
+gboolean decide_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+    if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request))
+        webkit_permission_request_allow(request);
+    else
+        webkit_permission_request_deny(request);
     return TRUE;
+}
+
+// Granted from the start, so the page can show notifications without first asking from a
+// click, which is the only time WebKit lets it ask.
+void grant_notifications_to_the_page(WebKitWebContext* context, gpointer) {
+    WebKitSecurityOrigin* origin = webkit_security_origin_new_for_uri(kPageUri);
+    GList* allowed = g_list_append(nullptr, origin);
+    webkit_web_context_initialize_notification_permissions(context, allowed, nullptr);
+    g_list_free(allowed);
+    webkit_security_origin_unref(origin);
+}
+
+gboolean on_delete_event(GtkWidget*, GdkEvent*, gpointer page_pointer) {
+    return static_cast<Page*>(page_pointer)->hide_instead_of_closing() ? TRUE : FALSE;
 }
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent load_event, gpointer page_pointer) {
@@ -207,6 +266,7 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent load_event, gpointer page_p
 
 void on_window_destroyed(GtkWidget*, gpointer page_pointer) {
     auto* page = static_cast<Page*>(page_pointer);
+    page->tray.reset();
     page->window = nullptr;
     page->view = nullptr;
     if (gtk_main_level() > 0) gtk_main_quit();
@@ -232,6 +292,8 @@ WebKitWebContext* make_context(FileTable files, const WindowSettings& settings) 
     // A secure origin keeps local storage and the page's modern web features available.
     webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+    g_signal_connect(context, "initialize-notification-permissions",
+                     G_CALLBACK(grant_notifications_to_the_page), nullptr);
     return context;
 }
 
@@ -274,6 +336,7 @@ ShellStart<WindowShell> WindowShell::start(FileTable files, CommandHandler comma
                                            const WindowSettings& settings) {
     auto page = std::make_shared<Page>();
     page->commands = std::move(commands);
+    page->settings = settings;
 
     WebKitWebContext* context = make_context(files, settings);
     WebKitUserContentManager* content = make_content_manager(page.get());
@@ -285,7 +348,7 @@ ShellStart<WindowShell> WindowShell::start(FileTable files, CommandHandler comma
     g_object_unref(content);
     g_object_unref(context);
     g_signal_connect(page->view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
-    g_signal_connect(page->view, "permission-request", G_CALLBACK(deny_permission), nullptr);
+    g_signal_connect(page->view, "permission-request", G_CALLBACK(decide_permission), nullptr);
     g_signal_connect(page->view, "load-changed", G_CALLBACK(on_load_changed), page.get());
 
     page->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -295,6 +358,7 @@ ShellStart<WindowShell> WindowShell::start(FileTable files, CommandHandler comma
     gtk_window_set_default_size(window, settings.width, settings.height);
     gtk_window_set_icon_name(window, settings.application_id.c_str());
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(page->view));
+    g_signal_connect(page->window, "delete-event", G_CALLBACK(on_delete_event), page.get());
     g_signal_connect(page->window, "destroy", G_CALLBACK(on_window_destroyed), page.get());
 
     webkit_web_view_load_uri(page->view, kPageUri);
@@ -328,6 +392,22 @@ void WindowShell::emit(std::string_view event, std::string payload_json) {
     auto* queued = new QueuedEvent{page_, event_envelope(event, payload_json)};
     g_idle_add_full(G_PRIORITY_DEFAULT, deliver_queued_event, queued,
                     [](gpointer pointer) { delete static_cast<QueuedEvent*>(pointer); });
+}
+
+void WindowShell::set_close_to_tray(bool enabled) {
+    struct QueuedChoice {
+        std::weak_ptr<Page> page;
+        bool enabled;
+    };
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer choice_pointer) {
+            const auto* choice = static_cast<QueuedChoice*>(choice_pointer);
+            if (const auto page = choice->page.lock()) page->set_close_to_tray(choice->enabled);
+            return G_SOURCE_REMOVE;
+        },
+        new QueuedChoice{page_, enabled},
+        [](gpointer pointer) { delete static_cast<QueuedChoice*>(pointer); });
 }
 
 void WindowShell::run() {

@@ -25,6 +25,7 @@ class WindowShell final : public Shell {
     // Returns once the window is closed.
     void run() override;
     std::optional<std::string> page_address() const override { return std::nullopt; }
+    void set_close_to_tray(bool enabled) override;
 
     struct Page;
 

@@ -127,8 +127,9 @@ describe('DemoSimulator', () => {
     expect(Object.keys(metrics.usage).sort()).toEqual(['cpu-core-0', 'cpu-core-1', 'cpu-core-2', 'cpu-core-3', 'cpu-total']);
     expect(Object.keys(metrics.clockSpeeds)).toHaveLength(4);
     const cores = ['cpu-core-0', 'cpu-core-1', 'cpu-core-2', 'cpu-core-3'].map((k) => metrics.usage[k] as number);
+    // The mean of the rounded cores, itself rounded to one decimal with halves going up.
     const mean = cores.reduce((a, b) => a + b) / 4;
-    expect(metrics.usage['cpu-total']).toBeCloseTo(mean, 1);
+    expect(metrics.usage['cpu-total']).toBe(Math.round(mean * 10) / 10);
     for (const clock of Object.values(metrics.clockSpeeds)) {
       expect(Number.isInteger(clock)).toBe(true);
       expect(clock).toBeGreaterThanOrEqual(3200);

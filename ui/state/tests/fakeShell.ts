@@ -5,8 +5,9 @@ type Handler = (event: ShellEvent) => void;
 
 /**
  * A stand-in for the object the desktop shell injects. Each listen resolves on its own
- * microtask unless held back with `holdRegistrations`, and `get_sensors` answers with
- * whatever `sensorsAnswer` returns at the time of the call.
+ * microtask unless held back with `holdRegistrations`, and `get_sensors` and
+ * `get_diagnostics` answer with whatever `sensorsAnswer` and `diagnosticsAnswer` return at
+ * the time of the call.
  */
 export function fakeShell() {
   const handlers = new Map<string, Set<Handler>>();
@@ -16,8 +17,10 @@ export function fakeShell() {
   let failListen = new Set<string>();
   const shell = {
     sensorsAnswer: (): Promise<unknown> => Promise.resolve([]),
+    diagnosticsAnswer: (): Promise<unknown> => Promise.resolve(null),
     invoke: vi.fn((command: string) => {
       if (command === 'get_sensors') return shell.sensorsAnswer();
+      if (command === 'get_diagnostics') return shell.diagnosticsAnswer();
       return Promise.reject(new Error(`unknown command ${command}`));
     }),
     listen: vi.fn((event: string, handler: Handler) => {

@@ -112,6 +112,28 @@ describe('backend source', () => {
     expect(shell.unlistened.sort()).toEqual(['backend-status', 'cpu-metrics', 'diagnostics-update', 'sensor-readings']);
   });
 
+  it('asks once for the diagnostics announced before it listened, unless an event comes first', async () => {
+    const refused = { bridgeFailed: true };
+    shell.diagnosticsAnswer = () => Promise.resolve(refused);
+    const store = newSensorStore();
+    const stop = startBackendSource(store);
+    await vi.advanceTimersByTimeAsync(60_000);
+    expect(store.getState().diagnostics).toBe(refused);
+    expect(shell.invoke.mock.calls.filter(([command]) => command === 'get_diagnostics')).toHaveLength(1);
+    stop();
+
+    let answer!: (value: unknown) => void;
+    shell.diagnosticsAnswer = () => new Promise((resolve) => (answer = resolve));
+    const later = newSensorStore();
+    const stopLater = startBackendSource(later);
+    await vi.advanceTimersByTimeAsync(0);
+    shell.emit('diagnostics-update', { bridgeFailed: false });
+    answer(refused);
+    await vi.advanceTimersByTimeAsync(0);
+    expect(later.getState().diagnostics).toEqual({ bridgeFailed: false });
+    stopLater();
+  });
+
   it('lets nothing reach the store after stop, and drops late registrations at once', async () => {
     const store = newSensorStore();
     shell.holdRegistrations();

@@ -15,6 +15,8 @@ export interface SparklineProps {
   colors: readonly string[];
   height?: number;
   range?: readonly [RangeEnd, RangeEnd];
+  /** Stroke of every line, in CSS pixels. */
+  lineWidth?: number;
 }
 
 const DEFAULT_RANGE: readonly [RangeEnd, RangeEnd] = [{ dataMinMinus: 1 }, { dataMaxPlus: 1 }];
@@ -26,6 +28,7 @@ export const Sparkline = memo(function Sparkline({
   colors,
   height = 48,
   range = DEFAULT_RANGE,
+  lineWidth = 1.5,
 }: SparklineProps) {
   // Colours may be theme variables, which the canvas only sees once resolved.
   const theme = useSettings((state) => state.theme);
@@ -46,7 +49,7 @@ export const Sparkline = memo(function Sparkline({
         ...seriesKeys.map((key, k) => ({
           label: key,
           stroke: resolveCssColor(colors[k % colors.length] ?? 'var(--accent-primary)'),
-          width: 1.5,
+          width: lineWidth,
           points: { show: false },
           paths,
         })),
@@ -54,7 +57,7 @@ export const Sparkline = memo(function Sparkline({
     };
     // theme: re-read the colour variables when the palette changes
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [seriesKeys, colors, range, theme]);
+  }, [seriesKeys, colors, range, lineWidth, theme]);
 
   const data = useMemo(
     () =>

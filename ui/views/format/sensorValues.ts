@@ -13,6 +13,11 @@ export function unitLetter(unit: string): 'C' | 'F' {
   return unit === 'F' ? 'F' : 'C';
 }
 
+/** A Celsius value in `unit`, to one decimal, with "°" and the unit letter (72.4°C). */
+export function formatTemperature(celsius: number, unit: string): string {
+  return `${toDecimals(convertTemperature(celsius, unit), 1)}°${unitLetter(unit)}`;
+}
+
 function scaled(value: number, steps: readonly [number, string][], smallest: string, smallestDecimals: number): string {
   for (const [factor, suffix] of steps) {
     if (value >= factor) return `${toDecimals(value / factor, 1)} ${suffix}`;
@@ -23,10 +28,8 @@ function scaled(value: number, steps: readonly [number, string][], smallest: str
 /** Reads the temperature unit from the settings at the moment of the call. */
 export function formatSensorValue(value: number, sensorType: SensorType | string): string {
   switch (sensorType) {
-    case 'temperature': {
-      const unit = settingsStore.getState().temperatureUnit;
-      return `${toDecimals(convertTemperature(value, unit), 1)}°${unitLetter(unit)}`;
-    }
+    case 'temperature':
+      return formatTemperature(value, settingsStore.getState().temperatureUnit);
     case 'clock':
       return value >= 1000 ? `${toDecimals(value / 1000, 2)} GHz` : `${toDecimals(value, 0)} MHz`;
     case 'power':

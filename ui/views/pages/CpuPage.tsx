@@ -1,41 +1,89 @@
 import { useMemo } from 'react';
+import { useSensors, useSettings } from '../../state/storeHooks';
 import { useSensorData } from '../../state/useSensorData';
-import { useSensors } from '../../state/storeHooks';
-import { RingGauge } from '../charts/RingGauge';
-import { Sparkline, type SparklinePoint } from '../charts/Sparkline';
-import { SeriesPalette } from '../charts/seriesPalette';
-import { GlassCard } from '../widgets/GlassCard';
-import { CategorySensors } from './CategorySensors';
+import type { RangeEnd } from '../charts/axisScale';
+import { EmptyState } from '../charts/EmptyState';
+import { SkeletonGrid } from '../charts/SkeletonGrid';
+import { StatCard } from '../charts/StatCard';
+import { CRITICAL, PRIMARY, SAFE, WARNING } from '../format/colors';
+import { toDecimals } from '../format/numbers';
+import { convertTemperature, formatTemperature, unitLetter } from '../format/sensorValues';
+import { CPU_KINDS, cpuSummary, cpuTrendSensors, groupCpuSensors, isCpuSensor, trendTitles, type CpuKind } from './cpu/cpuFigures';
+import { FadeIn } from './FadeIn';
+import { SensorSection } from './SensorSection';
+import { TrendPanel } from './TrendPanel';
+import { trendPoints } from './trendPoints';
 
-const TREND_KEYS = ['cpu-core-0', 'cpu-core-1', 'cpu-core-2', 'cpu-core-3'];
-const TREND_LENGTH = 60;
+const SECTION_TITLES: Record<CpuKind, string> = {
+  temperature: '🌡 Temperature Sensors',
+  clock: '⚡ Core Clocks',
+  load: '📊 Core Utilization',
+  power: '🔌 Power Consumption',
+  voltage: '🔋 Voltage Sensors',
+};
 
+const TEMPERATURE_RANGES: Record<'C' | 'F', readonly [RangeEnd, RangeEnd]> = { C: [0, 110], F: [32, 230] };
+const LOAD_RANGE: readonly [RangeEnd, RangeEnd] = [0, 100];
+const TEMPERATURE_COLORS = [CRITICAL];
+const LOAD_COLORS = [PRIMARY];
+const TREND_HEIGHT = 90;
+
+/** The processor: headline figures, two short trends and its sensors by kind. */
 export function CpuPage() {
   useSensorData();
-  const usage = useSensors((state) => state.cpuMetrics?.usage['cpu-total'] ?? 0);
+  const sensors = useSensors((state) => state.sensors);
+  const latestReadings = useSensors((state) => state.latestReadings);
   const history = useSensors((state) => state.history);
-  const points = useMemo(() => {
-    const lists = TREND_KEYS.map((key) => (history.get(key) ?? []).slice(-TREND_LENGTH));
-    const length = Math.max(0, ...lists.map((list) => list.length));
-    return Array.from({ length }, (_, i): SparklinePoint => {
-      const point: SparklinePoint = { time: lists[0]?.[i]?.timestamp ?? i };
-      TREND_KEYS.forEach((key, k) => {
-        const value = lists[k]?.[i]?.temperature;
-        if (typeof value === 'number') point[key] = value;
-      });
-      return point;
-    });
-  }, [history]);
+  const cpuMetrics = useSensors((state) => state.cpuMetrics);
+  const isLoading = useSensors((state) => state.isLoading);
+  const unit = useSettings((state) => state.temperatureUnit);
 
+  const hasCpuSensors = useMemo(() => sensors.some(isCpuSensor), [sensors]);
+  const groups = useMemo(() => groupCpuSensors(sensors), [sensors]);
+  const summary = useMemo(() => cpuSummary(groups, latestReadings, cpuMetrics), [groups, latestReadings, cpuMetrics]);
+  const trend = useMemo(() => cpuTrendSensors(sensors, groups), [sensors, groups]);
+  const titles = useMemo(() => trendTitles(trend), [trend]);
+  const temperatureHistory = trend.temperature && history.get(trend.temperature.id);
+  const loadHistory = trend.load && history.get(trend.load.id);
+  const tempPoints = useMemo(
+    () => trendPoints(temperatureHistory, (value) => convertTemperature(value, unit)),
+    [temperatureHistory, unit],
+  );
+  const loadPoints = useMemo(() => trendPoints(loadHistory), [loadHistory]);
+
+  if (isLoading) return <SkeletonGrid count={6} />;
+  if (!hasCpuSensors) {
+    return (
+      <EmptyState
+        title="No CPU Sensors Found"
+        description="We couldn't detect any CPU sensors. Please verify the hardware bridge status on the Diagnostics page."
+      />
+    );
+  }
   return (
-    <div className="page-stack">
-      <div className="page-row">
-        <RingGauge value={usage} label="CPU Usage" unit="%" />
-        <GlassCard animate={false} className="page-trend">
-          <Sparkline points={points} seriesKeys={TREND_KEYS} colors={SeriesPalette} height={96} />
-        </GlassCard>
+    <FadeIn className="page-stack" rise={15} duration={0.3}>
+      <div className="figure-grid">
+        <StatCard label="Average Core Temp" value={formatTemperature(summary.avgTemp, unit)} valueColor={SAFE} glowColor={SAFE} />
+        <StatCard label="Max Core Temp" value={formatTemperature(summary.maxTemp, unit)} valueColor={CRITICAL} glowColor={CRITICAL} />
+        <StatCard label="CPU Usage" value={`${toDecimals(summary.usage, 1)}%`} valueColor={PRIMARY} glowColor={PRIMARY} />
+        <StatCard label="Package Power" value={`${toDecimals(summary.power, 1)} W`} valueColor={WARNING} glowColor={WARNING} />
       </div>
-      <CategorySensors category="CPU" emptyTitle="No CPU Sensors" />
-    </div>
+      <div className="trend-grid">
+        <TrendPanel
+          title={titles.temperature}
+          points={tempPoints}
+          colors={TEMPERATURE_COLORS}
+          range={TEMPERATURE_RANGES[unitLetter(unit)]}
+          height={TREND_HEIGHT}
+        />
+        <TrendPanel title={titles.load} points={loadPoints} colors={LOAD_COLORS} range={LOAD_RANGE} height={TREND_HEIGHT} />
+      </div>
+      <div className="page-stack">
+        {CPU_KINDS.map((kind) => {
+          const members = groups.get(kind) ?? [];
+          return members.length === 0 ? null : <SensorSection key={kind} title={SECTION_TITLES[kind]} sensors={members} />;
+        })}
+      </div>
+    </FadeIn>
   );
 }

@@ -1,7 +1,85 @@
+import { useMemo } from 'react';
+import { useSensors, useSettings } from '../../state/storeHooks';
 import { useSensorData } from '../../state/useSensorData';
-import { CategorySensors } from './CategorySensors';
+import type { RangeEnd } from '../charts/axisScale';
+import { SkeletonGrid } from '../charts/SkeletonGrid';
+import { StatCard } from '../charts/StatCard';
+import { CRITICAL, PRIMARY, SAFE, WARNING } from '../format/colors';
+import { toDecimals } from '../format/numbers';
+import { formatSensorValue, formatTemperature, unitLetter } from '../format/sensorValues';
+import { deriveGpuFigures, FALLBACK_TEMP_LABEL, pickGpuSensors } from './gpu/gpuFigures';
+import { DemoModeEmptyState } from './parts/DemoModeEmptyState';
+import { FadeIn } from './FadeIn';
+import { PageTitle } from './parts/PageTitle';
+import { SensorSection } from './SensorSection';
+import { TrendPanel } from './TrendPanel';
+
+const TREND_HEIGHT = 95;
+const TEMP_COLORS = [CRITICAL];
+const LOAD_COLORS = [PRIMARY];
+const TEMP_RANGES: Record<'C' | 'F', readonly [RangeEnd, RangeEnd]> = { C: [0, 110], F: [32, 230] };
+const LOAD_RANGE: readonly [RangeEnd, RangeEnd] = [0, 100];
 
 export function GpuPage() {
   useSensorData();
-  return <CategorySensors category="GPU" emptyTitle="No GPU Sensors" />;
+  const isLoading = useSensors((state) => state.isLoading);
+  const sensors = useSensors((state) => state.sensors);
+  const latestReadings = useSensors((state) => state.latestReadings);
+  const history = useSensors((state) => state.history);
+  const unit = useSettings((state) => state.temperatureUnit);
+
+  const picks = useMemo(() => pickGpuSensors(sensors), [sensors]);
+  const figures = useMemo(
+    () => deriveGpuFigures(picks, latestReadings, history, unit),
+    [picks, latestReadings, history, unit],
+  );
+
+  if (isLoading) return <SkeletonGrid count={6} />;
+  if (picks.gpuSensors.length === 0) {
+    return (
+      <DemoModeEmptyState
+        title="No GPU Sensors Found"
+        description="We couldn't detect any GPU sensors on your hardware. Some devices only have integrated graphics with basic telemetry."
+      />
+    );
+  }
+
+  return (
+    <FadeIn className="page-stack detail-page" rise={15} duration={0.3}>
+      <PageTitle title={figures.hardwareName} subtitle="Real-time GPU core telemetry and hardware health" />
+
+      <div className="stat-grid-6">
+        <StatCard
+          label={figures.isFallbackTemp ? FALLBACK_TEMP_LABEL : 'GPU Temp'}
+          value={formatTemperature(figures.coreTemp, unit)}
+          valueColor={CRITICAL}
+          glowColor={CRITICAL}
+        />
+        <StatCard label="GPU Load" value={`${toDecimals(figures.coreLoad, 1)}%`} valueColor={PRIMARY} glowColor={PRIMARY} />
+        <StatCard label="VRAM Load" value={`${toDecimals(figures.vramLoad, 1)}%`} valueColor={WARNING} glowColor={WARNING} />
+        <StatCard label="GPU Power" value={`${toDecimals(figures.power, 1)} W`} valueColor={WARNING} glowColor={WARNING} />
+        <StatCard label="Core Clock" value={formatSensorValue(figures.coreClock, 'clock')} valueColor={SAFE} glowColor={SAFE} />
+        <StatCard label="VRAM Clock" value={formatSensorValue(figures.memClock, 'clock')} valueColor={SAFE} glowColor={SAFE} />
+      </div>
+
+      <div className="trend-grid">
+        <TrendPanel
+          title={`${figures.tempTrendName} Trend (Last 2 Min)`}
+          points={figures.tempTrend}
+          colors={TEMP_COLORS}
+          range={TEMP_RANGES[unitLetter(unit)]}
+          height={TREND_HEIGHT}
+        />
+        <TrendPanel
+          title={`${figures.loadTrendName} Trend (Last 2 Min)`}
+          points={figures.loadTrend}
+          colors={LOAD_COLORS}
+          range={LOAD_RANGE}
+          height={TREND_HEIGHT}
+        />
+      </div>
+
+      <SensorSection title="🔌 GPU Telemetry Sensors" sensors={picks.gpuSensors} />
+    </FadeIn>
+  );
 }

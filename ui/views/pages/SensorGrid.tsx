@@ -1,21 +1,65 @@
-import type { SensorInfo } from '../../state/records';
+import { memo, useEffect, useRef, useState, type CSSProperties } from 'react';
+import type { SensorInfo, SensorReading } from '../../state/records';
+import { sensorStore } from '../../state/sensorStore';
 import { useSensors, useSettings } from '../../state/storeHooks';
-import { thresholdsFor } from '../../state/thresholds';
+import { thresholdsFor, type ThresholdPair } from '../../state/thresholds';
 import { SensorCard } from '../widgets/SensorCard';
+import { observeOffscreen } from './offscreen';
+
+/** Delay between the entries of two neighbouring cards. */
+const ENTRY_STAGGER_MS = 50;
+
+interface LiveSensorCardProps {
+  sensor: SensorInfo;
+  thresholds: ThresholdPair;
+  enterDelayMs: number | null;
+}
+
+/**
+ * A card that follows its sensor's readings while it is on screen and holds the reading it
+ * showed while it is off screen. With hundreds of sensors changing on every batch, only the
+ * dozen cards in view redraw; the others catch up as they come into view.
+ */
+const LiveSensorCard = memo(function LiveSensorCard({ sensor, thresholds, enterDelayMs }: LiveSensorCardProps) {
+  const box = useRef<HTMLDivElement>(null);
+  const [held, setHeld] = useState<{ reading: SensorReading | null } | null>(null);
+  const id = sensor.id;
+  useEffect(
+    () =>
+      observeOffscreen(box.current as HTMLDivElement, (offscreen) =>
+        setHeld(offscreen ? { reading: sensorStore.getState().latestReadings.get(id) ?? null } : null),
+      ),
+    [id],
+  );
+  const live = useSensors((state) => (held ? null : (state.latestReadings.get(id) ?? null)));
+
+  // The entry is a CSS animation: it plays once on mount and costs nothing afterwards.
+  const entry = enterDelayMs === null ? undefined : ({ animationDelay: `${enterDelayMs}ms` } as CSSProperties);
+  return (
+    <div ref={box} className={entry ? 'sensor-grid-cell card-enter' : 'sensor-grid-cell'} style={entry}>
+      <SensorCard sensor={sensor} reading={held ? held.reading : live} thresholds={thresholds} />
+    </div>
+  );
+});
+
+export interface SensorGridProps {
+  sensors: readonly SensorInfo[];
+  /** Cards enter one after another when first drawn. */
+  staggerEntry?: boolean;
+}
 
 /** Cards of the given sensors, each with its own limits and newest reading. */
-export function SensorGrid({ sensors }: { sensors: readonly SensorInfo[] }) {
-  const latestReadings = useSensors((state) => state.latestReadings);
+export function SensorGrid({ sensors, staggerEntry = false }: SensorGridProps) {
   const thresholds = useSettings((state) => state.thresholds);
   const defaultThresholds = useSettings((state) => state.defaultThresholds);
   return (
-    <div className="page-grid">
-      {sensors.map((sensor) => (
-        <SensorCard
+    <div className="sensor-grid">
+      {sensors.map((sensor, index) => (
+        <LiveSensorCard
           key={sensor.id}
           sensor={sensor}
-          reading={latestReadings.get(sensor.id) ?? null}
           thresholds={thresholdsFor(sensor.id, thresholds, defaultThresholds)}
+          enterDelayMs={staggerEntry ? index * ENTRY_STAGGER_MS : null}
         />
       ))}
     </div>

@@ -100,6 +100,19 @@ describe('TemperatureDisplay', () => {
     expect(display.style.color).toBe('var(--accent-warning)');
   });
 
+  it('fades the old number out before the new one comes in, but only after a change', () => {
+    const { rerender } = render(<TemperatureDisplay temperature={50} thresholds={pair} showUnit={false} />);
+    const numbers = () =>
+      [...screen.getByTestId('temperature-display').querySelectorAll('.temperature-value')].map((n) => [n.textContent, n.className]);
+    expect(numbers()).toEqual([['50.0', 'temperature-value']]);
+    rerender(<TemperatureDisplay temperature={51} thresholds={pair} showUnit={false} />);
+    expect(numbers()).toEqual([
+      ['51.0', 'temperature-value temperature-value-entering'],
+      ['50.0', 'temperature-value temperature-value-leaving'],
+    ]);
+    expect(screen.getByLabelText('Temperature: 51.0 degrees Celsius')).toBeTruthy();
+  });
+
   it('redraws when the unit changes', () => {
     render(<TemperatureDisplay temperature={50} thresholds={pair} showUnit={false} />);
     expect(screen.getByTestId('temperature-display').textContent).toBe('50.0');

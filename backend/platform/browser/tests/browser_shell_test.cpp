@@ -183,11 +183,14 @@ TEST_F(BrowserShellTest, CommandsAnswerWhatTheCacheHolds) {
     }
 }
 
-TEST_F(BrowserShellTest, RefusesUnknownCommandsAndArgumentsThatAreNoObject) {
+TEST_F(BrowserShellTest, RefusesUnknownCommandsAndBadArgumentsAndReportsFailures) {
     const auto cache = model::make_sensor_cache();
-    start({}, fast_limits(), [cache](std::string_view command, std::string_view) {
-        return core::commandDispatcher(command, cache);
-    });
+    start({}, fast_limits(),
+          [cache](std::string_view command, std::string_view) -> std::optional<CommandReply> {
+              if (command == "refuse_everything") return CommandReply::refusal("Not like that");
+              if (command == "fail_always") return CommandReply::failure("Disk full");
+              return core::commandDispatcher(command, cache);
+          });
     auto http = client();
 
     struct Case {
@@ -201,6 +204,8 @@ TEST_F(BrowserShellTest, RefusesUnknownCommandsAndArgumentsThatAreNoObject) {
              {"/api/invoke/Get_Sensors", "", 404, R"(Unknown command "Get_Sensors")"},
              {"/api/invoke/get_sensors", "[1]", 400, "The arguments must be a JSON object"},
              {"/api/invoke/get_sensors", "{not json", 400, "The arguments must be a JSON object"},
+             {"/api/invoke/refuse_everything", "{}", 400, "Not like that"},
+             {"/api/invoke/fail_always", "{}", 500, "Disk full"},
          }) {
         const auto response = http.Post(path, body, "application/json");
         ASSERT_TRUE(response) << path;

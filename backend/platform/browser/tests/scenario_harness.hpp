@@ -40,7 +40,8 @@ class ScenarioHarness {
     std::function<nlohmann::json(const nlohmann::json& report)> on_report = [](const auto&) {
         return nlohmann::json::object();
     };
-    std::function<void()> on_still_here = [] {};
+    // With the arguments of "still_here": what the page found after its next step.
+    std::function<void(const nlohmann::json& findings)> on_still_here = [](const auto&) {};
 
     CommandHandler commands(Shell*& shell) {
         return [this, &shell](std::string_view command,
@@ -63,7 +64,7 @@ class ScenarioHarness {
                 return reply.dump();
             }
             if (command == "still_here") {
-                on_still_here();
+                on_still_here(nlohmann::json::parse(args_json));
                 return "null";
             }
             return core::commandDispatcher(command, cache_);

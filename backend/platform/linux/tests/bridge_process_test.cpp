@@ -195,11 +195,17 @@ TEST(BridgeLauncher, StartsADetachedProcessThatIsReapedWhenItEnds) {
     fields >> state >> parent >> group >> session;
     EXPECT_EQ(session, std::to_string(pid)) << "the bridge leads a session of its own";
 
+    // Right after exec the dynamic loader briefly holds the libraries it maps, so only a
+    // descriptor that stays open is one the bridge inherited.
     std::set<std::string> descriptors;
-    for (const auto& entry : fs::directory_iterator(directory / "fd")) {
-        descriptors.insert(entry.path().filename());
-    }
-    EXPECT_EQ(descriptors, (std::set<std::string>{"0", "1", "2"}));
+    const bool only_standard_streams = eventually([&] {
+        descriptors.clear();
+        for (const auto& entry : fs::directory_iterator(directory / "fd")) {
+            descriptors.insert(entry.path().filename());
+        }
+        return descriptors == std::set<std::string>{"0", "1", "2"};
+    });
+    EXPECT_TRUE(only_standard_streams) << "open descriptors: " << descriptors.size();
 
     auto processes = make_process_table();
     const auto listed = processes->running_processes();

@@ -57,9 +57,10 @@ json run_window_scenario() {
         window["size"] = {width, height};
         window["resizable"] = gtk_window_get_resizable(main_window) != FALSE;
         window["decorated"] = gtk_window_get_decorated(main_window) != FALSE;
-        return json{{"tryNavigation", true}};
+        return json{{"tryNavigation", true}, {"askPermissions", true}};
     };
-    harness.on_still_here = [&] {
+    harness.on_still_here = [&](const json& findings) {
+        window["permissions"] = findings["permissions"];
         auto* view = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(the_window())));
         window["uriAfterNavigation"] = webkit_web_view_get_uri(view);
         // Closed the way a user closes it, once this command has been answered.
@@ -125,9 +126,15 @@ TEST(WindowShell, ShowsThePageAndKeepsItsStorageAcrossRuns) {
     testing::expect_scenario_passed(first);
     EXPECT_EQ(first["storedBefore"], nullptr);
     EXPECT_EQ(first["innerSize"], json::parse("[1200,800]"));
-    const json expected_window = {{"title", "Calidra"},  {"role", "main"},
-                                  {"size", {1200, 800}}, {"resizable", true},
-                                  {"decorated", true},   {"uriAfterNavigation", "calidra://app/"}};
+    // Notifications are the one permission the page is granted.
+    const json expected_window = {
+        {"title", "Calidra"},
+        {"role", "main"},
+        {"size", {1200, 800}},
+        {"resizable", true},
+        {"decorated", true},
+        {"uriAfterNavigation", "calidra://app/"},
+        {"permissions", {{"notification", "granted"}, {"geolocation", "denied"}}}};
     EXPECT_EQ(first["window"], expected_window);
     EXPECT_TRUE(std::filesystem::exists(home / "data" / "calidra"));
 

@@ -28,6 +28,29 @@ async function ticksFromAnotherThread() {
   return ticks;
 }
 
+// The shell's answer to a permission request, or "no answer" when none comes in a few
+// seconds.
+function answerWithin(promise) {
+  const timeout = new Promise((resolve) => setTimeout(() => resolve('no answer'), 3000));
+  return Promise.race([promise, timeout]);
+}
+
+function geolocationAnswer() {
+  return new Promise((resolve) => {
+    navigator.geolocation.getCurrentPosition(
+      () => resolve('granted'),
+      (error) => resolve(error.code === error.PERMISSION_DENIED ? 'denied' : `error ${error.code}`),
+    );
+  });
+}
+
+async function permissionAnswers() {
+  return {
+    notification: typeof Notification === 'undefined' ? 'unsupported' : Notification.permission,
+    geolocation: navigator.geolocation ? await answerWithin(geolocationAnswer()) : 'unsupported',
+  };
+}
+
 async function run() {
   const report = { bridgeBeforePageScripts: window.bridgeBeforePageScripts };
   report.storedBefore = localStorage.getItem('scenario-runs');
@@ -42,10 +65,11 @@ async function run() {
   report.innerSize = [window.innerWidth, window.innerHeight];
 
   const next = await shell.invoke('report', report);
+  const findings = next.askPermissions ? { permissions: await permissionAnswers() } : {};
   if (next.tryNavigation) {
     window.location.href = 'https://example.invalid/';
     await new Promise((resolve) => setTimeout(resolve, 500));
-    await shell.invoke('still_here');
+    await shell.invoke('still_here', findings);
   }
 }
 

@@ -1,0 +1,93 @@
+// The CPU page's figures and the choice of the sensors behind its two trends.
+import type { CpuMetrics, SensorInfo, SensorReading } from '../../../state/records';
+import { groupSensors } from '../groupSensors';
+
+export const CPU_KINDS = ['temperature', 'clock', 'load', 'power', 'voltage'] as const;
+export type CpuKind = (typeof CPU_KINDS)[number];
+export type CpuGroups = ReadonlyMap<CpuKind, readonly SensorInfo[]>;
+
+type Readings = ReadonlyMap<string, SensorReading>;
+
+export interface CpuSummary {
+  /** Celsius. */
+  avgTemp: number;
+  /** Celsius. */
+  maxTemp: number;
+  /** Percent. */
+  usage: number;
+  /** Watts. */
+  power: number;
+}
+
+export interface CpuTrendSensors {
+  temperature: SensorInfo | undefined;
+  load: SensorInfo | undefined;
+}
+
+/** Names that mark a package-wide temperature rather than a single core's. */
+const PACKAGE_NAME_MARKS = ['package', 'core max', 'peci', 'enhanced cpu'];
+const TOTAL_LOAD_ID = 'cpu-load-total';
+
+export const isCpuSensor = (sensor: SensorInfo) => sensor.category === 'CPU';
+
+/** CPU sensors by kind; a CPU sensor of another kind (a fan, say) belongs to none. */
+export function groupCpuSensors(sensors: readonly SensorInfo[]): CpuGroups {
+  return groupSensors(sensors.filter(isCpuSensor), CPU_KINDS, (sensor) => sensor.sensorType);
+}
+
+/** The latest values that exist for `sensors`, in their order. */
+function latestValues(sensors: readonly SensorInfo[], readings: Readings): number[] {
+  const values: number[] = [];
+  for (const sensor of sensors) {
+    const value = readings.get(sensor.id)?.temperature;
+    if (typeof value === 'number') values.push(value);
+  }
+  return values;
+}
+
+const mean = (values: readonly number[]) => (values.length === 0 ? 0 : values.reduce((a, b) => a + b, 0) / values.length);
+
+/**
+ * The headline figures. Usage and power come from the metrics record when it carries them
+ * and from the load and power sensors until it does.
+ */
+export function cpuSummary(groups: CpuGroups, readings: Readings, metrics: CpuMetrics | null): CpuSummary {
+  const temperatures = latestValues(groups.get('temperature') ?? [], readings);
+  const totalUsage = metrics && Object.hasOwn(metrics.usage, 'cpu-total') ? metrics.usage['cpu-total'] : undefined;
+  const firstPower = groups.get('power')?.[0];
+  const sensorPower = firstPower ? readings.get(firstPower.id)?.temperature : undefined;
+  return {
+    avgTemp: mean(temperatures),
+    maxTemp: temperatures.length === 0 ? 0 : Math.max(...temperatures),
+    usage: typeof totalUsage === 'number' ? totalUsage : mean(latestValues(groups.get('load') ?? [], readings)),
+    power:
+      typeof metrics?.packagePower === 'number'
+        ? metrics.packagePower
+        : typeof sensorPower === 'number'
+          ? sensorPower
+          : 0,
+  };
+}
+
+export function cpuTrendSensors(sensors: readonly SensorInfo[], groups: CpuGroups): CpuTrendSensors {
+  const packageSensor = sensors.find(
+    (sensor) =>
+      isCpuSensor(sensor) &&
+      sensor.sensorType === 'temperature' &&
+      PACKAGE_NAME_MARKS.some((mark) => sensor.name.toLowerCase().includes(mark)),
+  );
+  const totalLoad = sensors.find((sensor) => sensor.id === TOTAL_LOAD_ID && isCpuSensor(sensor));
+  return {
+    temperature: packageSensor ?? groups.get('temperature')?.[0],
+    load: totalLoad ?? groups.get('load')?.[0],
+  };
+}
+
+export function trendTitles({ temperature, load }: CpuTrendSensors): { temperature: string; load: string } {
+  const name = (sensor: SensorInfo | undefined, unnamed: string, absent: string) =>
+    sensor ? sensor.name || unnamed : absent;
+  return {
+    temperature: `${name(temperature, 'CPU Package', 'CPU Temp')} Trend (Last 2 Min)`,
+    load: `${name(load, 'CPU Total Load', 'CPU Load')} Trend (Last 2 Min)`,
+  };
+}
