@@ -1,4 +1,4 @@
-// Part of the Windows program only. It is a GUI subsystem program, so starting it opens no
+// Linked into the Windows program only. It is a GUI subsystem program, so starting it opens no
 // console window beside the page's. Started from a console, it still writes its help, its
 // version and its log lines there: unless its output was redirected, it attaches to the
 // console of the process that started it before main() runs.

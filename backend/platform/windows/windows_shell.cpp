@@ -1,6 +1,7 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <cstdio>
 #include <future>
 
 #include "platform/browser/browser_shell.hpp"
@@ -50,6 +51,16 @@ class AppWindowShell final : public Shell {
     }
 
     std::optional<std::string> page_address() const override { return std::nullopt; }
+
+    // The window is the browser's, not ours: this program cannot hide it behind a tray
+    // icon, and closing it still ends the program.
+    void set_close_to_tray(bool enabled) override {
+        if (enabled)
+            std::fputs(
+                "[MAIN] Close to tray is not available on Windows: closing the window "
+                "ends the program\n",
+                stderr);
+    }
 
   private:
     std::unique_ptr<BrowserShell> browser_;
