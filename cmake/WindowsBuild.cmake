@@ -47,7 +47,9 @@ if(CALIDRA_BUILD_TESTS)
     add_subdirectory(/usr/src/googletest "${PROJECT_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
     file(WRITE "${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/gtest-config.cmake" "")
 
-    # Test programs run, and are listed for ctest, under wine.
+    # Test programs run, and are listed for ctest, under wine; listed when ctest starts
+    # rather than after each link, so that building needs no wine prefix yet.
+    set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
     find_program(CALIDRA_WINE wine REQUIRED)
     set(CMAKE_CROSSCOMPILING_EMULATOR env "WINEPREFIX=${CALIDRA_WINEPREFIX}" WINEDEBUG=-all
         "WINEDLLOVERRIDES=mscoree,mshtml=" "${CALIDRA_WINE}")
