@@ -243,10 +243,11 @@ TEST(BridgeLaunch, CloseTellsTheBridgeToQuitAndEndsTheConnection) {
     connection.close();
 
     // Until the bridge has renamed the file into place, it cannot be opened (on Windows not
-    // even just after the rename, while the renaming handle is still open).
+    // even just after the rename, while the renaming handle is still open). Under wine on a
+    // busy machine that can take seconds.
     const auto received = launch.bridge.directory() / "received";
     std::ifstream file(received, std::ios::binary);
-    for (int i = 0; i < 500 && !file; ++i) {
+    for (int i = 0; i < 3000 && !file; ++i) {
         std::this_thread::sleep_for(10ms);
         file.open(received, std::ios::binary);
     }
