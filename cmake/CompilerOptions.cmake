@@ -18,16 +18,23 @@ if(calidra_sanitizer_flags)
     target_link_options(calidra_compiler_options INTERFACE ${calidra_sanitizer_flags})
 endif()
 
-# Adds a GoogleTest suite; LABELS "sanitize" marks suites that the sanitizer builds run.
-# SERIAL suites run alone: they start the real program, whose stale-bridge sweep would end
-# the bridges that other suites launch meanwhile.
+# Adds a GoogleTest suite with one label, the kind of work it exercises: "memory" (parsing,
+# encoding, buffers: checked under AddressSanitizer), "threads" (checked under both
+# sanitizers), "window" or "app". The label also names a target, `{label}_suites`, that
+# builds just those suites, so a sanitizer build compiles only what it runs. SERIAL suites
+# run alone: they start the real program, whose stale-bridge sweep would end the bridges
+# that other suites launch meanwhile.
 function(calidra_add_test_suite name)
-    cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;LIBRARIES;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "SERIAL" "LABEL" "SOURCES;LIBRARIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock
                                           GTest::gtest_main calidra_compiler_options)
-    gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABELS}" RUN_SERIAL ${ARG_SERIAL}
+    gtest_discover_tests(${name} PROPERTIES LABELS "${ARG_LABEL}" RUN_SERIAL ${ARG_SERIAL}
                          DISCOVERY_TIMEOUT 30)
+    if(NOT TARGET ${ARG_LABEL}_suites)
+        add_custom_target(${ARG_LABEL}_suites)
+    endif()
+    add_dependencies(${ARG_LABEL}_suites ${name})
 endfunction()
 
 # Adds a Google Benchmark executable and hooks it into the `bench` target.

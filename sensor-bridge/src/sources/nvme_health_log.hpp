@@ -7,7 +7,7 @@
 
 namespace calidra::sensor_bridge {
 
-// The SMART / Health Information log page of the NVMe base specification (log id 02h).
+// The SMART / Health Information log page (log id 02h) that every NVMe controller keeps.
 inline constexpr std::size_t kNvmeHealthLogSize = 512;
 
 struct NvmeHealth {

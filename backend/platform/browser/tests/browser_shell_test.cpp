@@ -36,8 +36,11 @@ class EventReader {
             httplib::Client client("127.0.0.1", port);
             client.Get("/api/events", headers, [this](const char* data, std::size_t size) {
                 std::lock_guard lock(mutex_);
+                // Large events come in many pieces: look for the blank line only where the
+                // new piece could complete it.
+                const auto searched = buffer_.empty() ? 0 : buffer_.size() - 1;
                 buffer_.append(data, size);
-                for (auto end = buffer_.find("\n\n"); end != std::string::npos;
+                for (auto end = buffer_.find("\n\n", searched); end != std::string::npos;
                      end = buffer_.find("\n\n")) {
                     const auto message = buffer_.substr(0, end);
                     buffer_.erase(0, end + 2);
@@ -61,6 +64,13 @@ class EventReader {
         std::unique_lock lock(mutex_);
         changed_.wait_for(lock, timeout, [&] { return events_.size() >= count; });
         return events_;
+    }
+
+    // How many envelopes have arrived, once there are at least `count` (or the time is up).
+    std::size_t wait_for_count(std::size_t count, std::chrono::milliseconds timeout = 10s) {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, timeout, [&] { return events_.size() >= count; });
+        return events_.size();
     }
 
     bool wait_for_heartbeat(std::chrono::milliseconds timeout = 10s) {
@@ -339,7 +349,7 @@ TEST_F(BrowserShellTest, StalledClientIsDroppedWithoutHoldingBackTheOthers) {
     const std::string payload = "\"" + std::string(64 * 1024, 'x') + "\"";
     for (int i = 1; i <= kEvents; ++i) {
         shell_->emit("bulk", payload);
-        ASSERT_EQ(healthy.wait_for(static_cast<std::size_t>(i) + 1).size(), std::size_t(i) + 1)
+        ASSERT_EQ(healthy.wait_for_count(static_cast<std::size_t>(i) + 1), std::size_t(i) + 1)
             << "the healthy stream stopped at event " << i;
     }
 
