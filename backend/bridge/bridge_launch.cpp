@@ -7,7 +7,7 @@
 #include "bridge/ascii_case_folding.hpp"
 #include "bridge/bridge_reader.hpp"
 #include "core/log.hpp"
-#include "model/utf8.hpp"
+#include "platform/paths.hpp"
 
 namespace calidra::bridge {
 namespace {
@@ -99,7 +99,7 @@ LaunchOutcome launch_bridge(const std::filesystem::path& executable,
         core::log_line("[BRIDGE] Warning: could not configure listener: " + error_text(error));
     }
 
-    const std::string path = model::to_valid_utf8(executable.string());
+    const std::string path = platform::path_text(executable);
     const std::string parameters = "1000 --port " + std::to_string(port);
     core::log_line("[BRIDGE] Launching via ShellExecuteW runas: " + path + " " + parameters);
     const auto launch = environment.launcher.shell_execute_elevated(path, parameters);

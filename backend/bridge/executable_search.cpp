@@ -3,7 +3,6 @@
 #include <system_error>
 
 #include "core/log.hpp"
-#include "model/utf8.hpp"
 #include "platform/bridge_launcher.hpp"
 #include "platform/paths.hpp"
 
@@ -29,9 +28,9 @@ bool exists_at(const std::filesystem::path& path) {
 }  // namespace
 
 std::filesystem::path strip_verbatim_prefix(const std::filesystem::path& path) {
-    std::string text = model::to_valid_utf8(path.string());
+    std::string text = platform::path_text(path);
     if (text.starts_with(kVerbatimPrefix)) text.erase(0, kVerbatimPrefix.size());
-    return text;
+    return platform::path_from_text(text);
 }
 
 std::vector<std::filesystem::path> bridge_search_candidates(

@@ -46,7 +46,9 @@ class BridgeLauncher {
 // the system for administrator rights, and a refused prompt fails the launch.
 std::unique_ptr<BridgeLauncher> make_bridge_launcher(bool elevate);
 
-// Whether the environment asks for an elevated bridge (CALIDRA_ELEVATE_BRIDGE=1).
+// Whether the bridge runs elevated without being asked on the command line: always on
+// Windows, where reading the sensors needs administrator rights; elsewhere when the
+// environment asks for it (CALIDRA_ELEVATE_BRIDGE=1).
 bool elevation_requested_by_environment();
 
 }  // namespace calidra::platform

@@ -22,7 +22,11 @@ struct Ipv4Endpoint {
     std::uint16_t port = 0;
 
     // "127.0.0.1:50123"
-    std::string text() const;
+    std::string text() const {
+        return std::to_string(address >> 24) + '.' + std::to_string((address >> 16) & 0xFF) + '.' +
+               std::to_string((address >> 8) & 0xFF) + '.' + std::to_string(address & 0xFF) + ':' +
+               std::to_string(port);
+    }
 
     bool operator==(const Ipv4Endpoint&) const = default;
 };

@@ -95,7 +95,7 @@ TEST(BridgeLaunch, ConnectedBridgeStreamsLinesWhateverTheirEndings) {
             "write not json\\n\n"
             "write {\"type\":\"discovery\",\"sensors\":[]}\\r\\r\\n\n"
             "write {\"type\":\"error\",\"error\":\"no \\\\\\\"sensors\\\\\\\"\"}\n"
-            "sleep 300\n"
+            "sleep 1000\n"
             "close\n",
         {{4242, "Calidra.SensorBridge"}});
 
@@ -207,8 +207,7 @@ TEST(BridgeLaunch, AForeignConnectionIsRejectedAndTheBridgesAccepted) {
             return real->shell_execute_elevated(file, parameters);
         }
         platform::TcpStream intruder;
-        std::unique_ptr<platform::BridgeLauncher> real =
-            platform::make_linux_bridge_launcher({.elevate = false});
+        std::unique_ptr<platform::BridgeLauncher> real = testing::make_promptless_launcher();
     } launcher;
 
     auto outcome = launch_bridge(bridge.executable(), {processes, launcher, fast_timings()});
@@ -243,10 +242,15 @@ TEST(BridgeLaunch, CloseTellsTheBridgeToQuitAndEndsTheConnection) {
     EXPECT_FALSE(connection.connected());
     connection.close();
 
+    // Until the bridge has renamed the file into place, it cannot be opened (on Windows not
+    // even just after the rename, while the renaming handle is still open). Under wine on a
+    // busy machine that can take seconds.
     const auto received = launch.bridge.directory() / "received";
-    for (int i = 0; i < 500 && !std::filesystem::exists(received); ++i)
-        std::this_thread::sleep_for(10ms);
     std::ifstream file(received, std::ios::binary);
+    for (int i = 0; i < 3000 && !file; ++i) {
+        std::this_thread::sleep_for(10ms);
+        file.open(received, std::ios::binary);
+    }
     std::stringstream bytes;
     bytes << file.rdbuf();
     EXPECT_EQ(bytes.str(), "quit\n");

@@ -34,11 +34,17 @@ constexpr const char* kNoConnectionText =
 // supervisor falls back and its thread ends.
 const std::optional<std::string> kRefused = std::nullopt;
 
+// A bridge that closes or exits first stays this long after its last line, as a real one
+// waiting for "quit" would: the launch must find it still holding its end of the
+// connection, and wine's connection table takes a while to answer.
+const std::string kLinger = "sleep 1000\n";
+
 Timings fast_timings() {
     Timings timings;
     timings.discovery_budget = 5000ms;
     timings.startup_receive_timeout = 50ms;
-    timings.main_receive_timeout = 300ms;
+    // Longer than a bridge lingers, so that lingering never counts as silence.
+    timings.main_receive_timeout = 2000ms;
     timings.restart_pause = 10ms;
     timings.post_restart_receive_timeout = 3000ms;
     timings.failed_restart_pause = 20ms;
@@ -217,8 +223,8 @@ TEST(Supervisor, AFailedFirstLaunchFallsBackWithTheReason) {
 TEST(Supervisor, PublishesEveryBatchAndRelaunchesALostBridge) {
     ScopedLogCapture log;
     SupervisorRun run({
-        "connect\nheartbeat\nsleep 50\ndiscovery\nreadings 3 20\nsleep 150\nclose\n",
-        "connect\ndiscovery elevated\nreadings 2 20\nsleep 150\nclose\n",
+        "connect\nheartbeat\nsleep 50\ndiscovery\nreadings 3 20\n" + kLinger + "close\n",
+        "connect\ndiscovery elevated\nreadings 2 20\n" + kLinger + "close\n",
         kRefused,
     });
     std::atomic<bool> stop{false};
@@ -311,14 +317,15 @@ TEST(Supervisor, PublishesEveryBatchAndRelaunchesALostBridge) {
 }
 
 TEST(Supervisor, WithoutDiscoveryInTheBudgetItGoesOnWithoutSensors) {
-    // A budget spent waiting through heartbeats, and one the launch alone used up.
+    // A budget spent waiting through heartbeats, and one the launch alone used up. The first
+    // leaves room for a launch under wine, which takes a good second.
     struct Case {
         std::chrono::milliseconds budget;
         std::string scenario;
         std::size_t heartbeat_lines;
     };
     const std::vector<Case> cases = {
-        {500ms, "connect\nheartbeat\nsleep 100\nheartbeat\nsleep 900\n", 2},
+        {2500ms, "connect\nheartbeat\nsleep 100\nheartbeat\nsleep 3000\n", 2},
         {0ms, "connect\nheartbeat\nsleep 100\n", 0},
     };
     for (const auto& c : cases) {
@@ -326,8 +333,8 @@ TEST(Supervisor, WithoutDiscoveryInTheBudgetItGoesOnWithoutSensors) {
         auto timings = fast_timings();
         timings.discovery_budget = c.budget;
         // The late discovery is ignored; the readings after it are published.
-        SupervisorRun run({c.scenario + "discovery\nreadings 2 20\nsleep 150\nclose\n", kRefused},
-                          timings);
+        SupervisorRun run(
+            {c.scenario + "discovery\nreadings 2 20\n" + kLinger + "close\n", kRefused}, timings);
         run.run_to_end();
 
         EXPECT_EQ(
@@ -353,7 +360,7 @@ TEST(Supervisor, ABridgeLostOrFailingBeforeDiscoveryEndsTheThread) {
         std::string log_line;
     };
     const std::vector<Case> cases = {
-        {"connect\nheartbeat\nsleep 150\nexit 0\n", "Bridge crashed during hardware scan",
+        {"connect\nheartbeat\n" + kLinger + "exit 0\n", "Bridge crashed during hardware scan",
          "[MAIN] Bridge process died during startup"},
         {"connect\nerror no sensors found\nsleep 150\n", "no sensors found",
          "[MAIN] Bridge error: no sensors found"},
@@ -407,8 +414,8 @@ TEST(Supervisor, SixEmptyWindowsInARowRestartTheBridge) {
 TEST(Supervisor, FailedRelaunchesRepeatWithARisingCount) {
     ScopedLogCapture log;
     auto timings = fast_timings();
-    timings.accept_deadline = 700ms;
-    SupervisorRun run({"connect\ndiscovery\nsleep 150\nclose\n", "sleep 1500\n", kRefused},
+    timings.accept_deadline = 3000ms;
+    SupervisorRun run({"connect\ndiscovery\n" + kLinger + "close\n", "sleep 5000\n", kRefused},
                       timings);
     run.run_to_end();
 
@@ -435,9 +442,9 @@ TEST(Supervisor, ARelaunchedBridgeThatFirstSendsAHeartbeatKeepsTheOldSensors) {
         R"({"type":"discovery","sensors":[{"id":"x","name":"X","sensorType":"Load",)"
         R"("identifier":"/x","parent":"/","hardwareName":"H","category":"CPU"}]})";
     SupervisorRun run({
-        "connect\ndiscovery\nsleep 150\nclose\n",
-        "connect\nheartbeat\nsleep 50\nsend " + one_sensor_discovery +
-            "\nreadings 2 20\nsleep 150\nclose\n",
+        "connect\ndiscovery\n" + kLinger + "close\n",
+        "connect\nheartbeat\nsleep 50\nsend " + one_sensor_discovery + "\nreadings 2 20\n" +
+            kLinger + "close\n",
         kRefused,
     });
     run.run_to_end();

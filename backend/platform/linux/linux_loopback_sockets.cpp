@@ -50,12 +50,6 @@ void close_handle(NativeSocket handle) {
 
 }  // namespace
 
-std::string Ipv4Endpoint::text() const {
-    return std::to_string(address >> 24) + '.' + std::to_string((address >> 16) & 0xFF) + '.' +
-           std::to_string((address >> 8) & 0xFF) + '.' + std::to_string(address & 0xFF) + ':' +
-           std::to_string(port);
-}
-
 TcpStream::TcpStream(TcpStream&& other) noexcept : handle_(other.handle_) {
     other.handle_ = kNoSocket;
 }

@@ -1,5 +1,6 @@
 #include <system_error>
 
+#include "model/utf8.hpp"
 #include "platform/paths.hpp"
 
 namespace calidra::platform {
@@ -16,6 +17,14 @@ std::optional<std::filesystem::path> resource_directory() {
     const auto executable = executable_path();
     if (!executable || !executable->has_parent_path()) return std::nullopt;
     return executable->parent_path().parent_path() / "share" / "calidra";
+}
+
+std::string path_text(const std::filesystem::path& path) {
+    return model::to_valid_utf8(path.string());
+}
+
+std::filesystem::path path_from_text(std::string_view text) {
+    return std::filesystem::path(std::string(text));
 }
 
 }  // namespace calidra::platform

@@ -1,4 +1,4 @@
-#include "platform/linux/browser_shell.hpp"
+#include "platform/browser/browser_shell.hpp"
 #include "platform/linux/window_shell.hpp"
 #include "platform/shell.hpp"
 

@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "platform/linux/command_call.hpp"
-#include "platform/linux/page_script.hpp"
+#include "platform/browser/command_call.hpp"
+#include "platform/browser/page_script.hpp"
 #include "platform/linux/tray_icon.hpp"
 
 namespace calidra::platform {

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/linux/embedded_files.hpp"
+#include "platform/browser/embedded_files.hpp"
 #include "platform/shell.hpp"
 
 namespace calidra::platform {

@@ -1,8 +1,5 @@
 // A stand-in for the sensor bridge that plays a scripted scenario, for tests that run the
 // real launch path and supervisor. See README.md beside this file for the format.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,8 +10,12 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "platform/loopback_sockets.hpp"
+#include "platform/paths.hpp"
 
 namespace {
 
@@ -111,61 +112,72 @@ std::string unescape(const std::string& text) {
     return out;
 }
 
+// The bridge's side of the connection, through the monitor's own socket layer, which works
+// the same on every system.
 class Connection {
   public:
     ~Connection() { close(); }
 
     bool open(int port) {
-        fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        return fd_ >= 0 && connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        try {
+            stream_ =
+                calidra::platform::TcpStream::connect_loopback(static_cast<std::uint16_t>(port));
+        } catch (const std::system_error&) {
+            return false;
+        }
+        open_ = true;
+        return true;
     }
 
     // A monitor that has gone away ends the fake bridge, as it would end the real one.
     void write(const std::string& bytes) {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-            if (n <= 0) std::exit(0);
-            done += static_cast<std::size_t>(n);
+        try {
+            stream_.write_all(bytes);
+        } catch (const std::system_error&) {
+            std::exit(0);
         }
     }
 
     // Everything the other side sends until it shuts the connection down.
     std::string read_to_end() {
         std::string bytes;
-        char buffer[512];
-        ssize_t n = 0;
-        while ((n = recv(fd_, buffer, sizeof buffer, 0)) > 0)
-            bytes.append(buffer, n);
+        read_until([](const std::string&) { return false; }, bytes);
         return bytes;
     }
 
     // Returns when a "quit" line arrives or the other side closes.
     void wait_for_quit() {
         std::string bytes;
-        char buffer[512];
-        ssize_t n = 0;
-        while (bytes.find("quit\n") == std::string::npos &&
-               (n = recv(fd_, buffer, sizeof buffer, 0)) > 0) {
-            bytes.append(buffer, n);
-        }
+        read_until([](const std::string& read) { return read.find("quit\n") != std::string::npos; },
+                   bytes);
     }
 
     void close() {
-        if (fd_ < 0) return;
-        shutdown(fd_, SHUT_RDWR);
-        ::close(fd_);
-        fd_ = -1;
+        if (!open_) return;
+        stream_.shutdown_both();
+        stream_ = calidra::platform::TcpStream();
+        open_ = false;
     }
 
-    bool is_open() const { return fd_ >= 0; }
+    bool is_open() const { return open_; }
 
   private:
-    int fd_ = -1;
+    template <typename Done>
+    void read_until(Done done, std::string& bytes) {
+        char buffer[512];
+        try {
+            while (!done(bytes)) {
+                const auto count = stream_.read_some(buffer);
+                if (count == 0) return;
+                bytes.append(buffer, count);
+            }
+        } catch (const std::system_error&) {
+            // A reset connection has ended like a closed one.
+        }
+    }
+
+    calidra::platform::TcpStream stream_;
+    bool open_ = false;
 };
 
 int usage_error() {
@@ -181,8 +193,11 @@ int main(int argc, char** argv) {
         return usage_error();
     }
     const int port = std::atoi(argv[3]);
-    const auto executable = std::filesystem::read_symlink("/proc/self/exe");
-    std::ifstream scenario(executable.string() + ".scenario");
+    const auto executable = calidra::platform::executable_path();
+    if (!executable) return usage_error();
+    auto scenario_path = *executable;
+    scenario_path += ".scenario";
+    std::ifstream scenario(scenario_path);
     if (!scenario) return usage_error();
 
     Connection connection;
@@ -223,9 +238,11 @@ int main(int argc, char** argv) {
         } else if (command == "close") {
             connection.close();
         } else if (command == "capture") {
-            const auto target = executable.parent_path() / rest;
-            std::ofstream(target.string() + ".part", std::ios::binary) << connection.read_to_end();
-            std::filesystem::rename(target.string() + ".part", target);
+            const auto target = executable->parent_path() / rest;
+            auto part = target;
+            part += ".part";
+            std::ofstream(part, std::ios::binary) << connection.read_to_end();
+            std::filesystem::rename(part, target);
         } else if (command == "exit") {
             return std::atoi(rest.c_str());
         } else {

@@ -8,7 +8,6 @@
 
 #include "bridge/tests/fake_bridge/fake_bridge_installation.hpp"
 #include "platform/bridge_launcher.hpp"
-#include "platform/linux/linux_bridge_launcher.hpp"
 #include "platform/process_table.hpp"
 
 namespace calidra::bridge::testing {
@@ -36,7 +35,13 @@ class FakeProcessTable final : public platform::ProcessTable {
     std::vector<std::uint32_t> terminated_;
 };
 
-// Launches the installed fake bridge for real (directly, without elevation), playing the
+// The system's launcher, elevating where that asks nobody: under wine "runas" raises no
+// prompt, while pkexec would.
+inline std::unique_ptr<platform::BridgeLauncher> make_promptless_launcher() {
+    return platform::make_bridge_launcher(CALIDRA_PROMPTLESS_ELEVATION);
+}
+
+// Launches the installed fake bridge for real (elevated only where nobody is asked), playing the
 // scenario planned for each launch in turn; the last plan repeats. A plan without a
 // scenario refuses that launch the way a cancelled elevation prompt does.
 class ScriptedLauncher final : public platform::BridgeLauncher {
@@ -56,7 +61,7 @@ class ScriptedLauncher final : public platform::BridgeLauncher {
             parameters_.push_back(parameters);
         }
         if (!plan) return {nullptr, kRefusedCode};
-        std::ofstream(bridge_.executable().string() + ".scenario", std::ios::trunc) << *plan;
+        std::ofstream(bridge_.scenario_file(), std::ios::trunc) << *plan;
         return real_->shell_execute_elevated(file, parameters);
     }
 
@@ -69,8 +74,7 @@ class ScriptedLauncher final : public platform::BridgeLauncher {
   private:
     const FakeBridgeInstallation& bridge_;
     std::vector<std::optional<std::string>> plans_;
-    std::unique_ptr<platform::BridgeLauncher> real_ =
-        platform::make_linux_bridge_launcher({.elevate = false});
+    std::unique_ptr<platform::BridgeLauncher> real_ = make_promptless_launcher();
     mutable std::mutex mutex_;
     std::vector<std::string> parameters_;
 };

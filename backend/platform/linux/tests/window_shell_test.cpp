@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
-#include "platform/linux/tests/scenario_harness.hpp"
+#include "platform/browser/tests/scenario_harness.hpp"
 
 namespace calidra::platform {
 

@@ -38,6 +38,10 @@ class EventStreams {
     // Ends every stream and refuses new ones.
     void close();
 
+    // The streams open now, those already ended but not yet released by their reader
+    // included.
+    std::size_t open_count() const;
+
   private:
     struct State;
     std::shared_ptr<State> state_;

@@ -1,4 +1,4 @@
-#include "platform/linux/embedded_files.hpp"
+#include "platform/browser/embedded_files.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,10 @@
-#include "platform/linux/access_guard.hpp"
-
-#include <arpa/inet.h>
-#include <sys/random.h>
+#include "platform/browser/access_guard.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <stdexcept>
+
+#include "platform/browser/system_calls.hpp"
 
 namespace calidra::platform {
 namespace {
@@ -15,8 +13,7 @@ constexpr std::string_view kCookieName = "calidra_token";
 
 std::string random_token() {
     std::array<unsigned char, 32> bytes{};
-    if (getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
-        throw std::runtime_error("the system gave no random bytes for the access token");
+    browser_system::fill_with_random_bytes(bytes);
     static constexpr char kHex[] = "0123456789abcdef";
     std::string token;
     for (const unsigned char byte : bytes) {
@@ -80,13 +77,7 @@ AccessGuard::Verdict refused(int status, std::string reason) {
 }  // namespace
 
 bool is_loopback_address(std::string_view address) {
-    if (lowercase(address) == "localhost") return true;
-    const std::string text(address);
-    in_addr v4{};
-    if (inet_pton(AF_INET, text.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
-    in6_addr v6{};
-    if (inet_pton(AF_INET6, text.c_str(), &v6) == 1) return IN6_IS_ADDR_LOOPBACK(&v6);
-    return false;
+    return lowercase(address) == "localhost" || browser_system::is_loopback_literal(address);
 }
 
 std::string host_and_port(std::string_view address, std::uint16_t port) {

@@ -1,8 +1,8 @@
-#include "platform/linux/page_script.hpp"
+#include "platform/browser/page_script.hpp"
 
 #include <nlohmann/json.hpp>
 
-#include "platform/linux/embedded_files.hpp"
+#include "platform/browser/embedded_files.hpp"
 
 namespace calidra::platform {
 namespace {

@@ -1,17 +1,15 @@
-#include "platform/linux/browser_shell.hpp"
+#include "platform/browser/browser_shell.hpp"
 
 #include <httplib.h>
-#include <sys/socket.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "platform/linux/access_guard.hpp"
-#include "platform/linux/command_call.hpp"
-#include "platform/linux/page_script.hpp"
+#include "platform/browser/access_guard.hpp"
+#include "platform/browser/command_call.hpp"
+#include "platform/browser/page_script.hpp"
+#include "platform/browser/system_calls.hpp"
 
 namespace calidra::platform {
 namespace {
@@ -52,11 +50,10 @@ void append_sse_message(std::string& out, std::string_view data) {
     out += '\n';
 }
 
-// Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT, which would let a
-// second server bind the same port silently instead of failing.
-void reuse_address_only(socket_t socket) {
-    int yes = 1;
-    setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+// Instead of the library's default options, which would let a second server bind the same
+// port silently instead of failing (SO_REUSEPORT here, SO_REUSEADDR on Windows).
+void prepare_listening_socket(socket_t socket) {
+    browser_system::prepare_listening_socket(static_cast<NativeSocket>(socket));
 }
 
 }  // namespace
@@ -90,7 +87,7 @@ struct BrowserShell::Server {
 void BrowserShell::Server::configure() {
     const auto threads = limits.request_threads + limits.streams.max_streams;
     http.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
-    http.set_socket_options(reuse_address_only);
+    http.set_socket_options(prepare_listening_socket);
     http.set_payload_max_length(limits.max_request_body);
     http.set_write_timeout(limits.write_timeout);
     http.set_pre_routing_handler([this](const Request& request, Response& response) {
@@ -181,16 +178,16 @@ ShellStart<BrowserShell> BrowserShell::start(FileTable files, CommandHandler com
     server->configure();
 
     const auto& address = settings.bind_address;
-    errno = 0;
+    browser_system::clear_socket_error();
     const int port = settings.port == 0
                          ? server->http.bind_to_any_port(address)
                          : (server->http.bind_to_port(address, settings.port) ? settings.port : -1);
     if (port <= 0) {
-        const int error = errno;
+        const auto failure = browser_system::last_listen_failure();
         const auto where = host_and_port(address, settings.port);
-        if (error == EADDRINUSE) return {nullptr, where + " is already in use"};
+        if (failure.address_in_use) return {nullptr, where + " is already in use"};
         return {nullptr, "cannot listen on " + where +
-                             (error != 0 ? std::string(": ") + std::strerror(error) : "")};
+                             (failure.reason.empty() ? "" : ": " + failure.reason)};
     }
     server->port = static_cast<std::uint16_t>(port);
     try {
@@ -230,6 +227,10 @@ void BrowserShell::stop() {
 
 std::uint16_t BrowserShell::port() const {
     return server_->port;
+}
+
+std::size_t BrowserShell::open_pages() const {
+    return server_->streams.open_count();
 }
 
 }  // namespace calidra::platform

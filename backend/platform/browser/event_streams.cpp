@@ -1,4 +1,4 @@
-#include "platform/linux/event_streams.hpp"
+#include "platform/browser/event_streams.hpp"
 
 #include <algorithm>
 
@@ -58,6 +58,11 @@ void EventStreams::close() {
         stream->ended_ = true;
         stream->changed_.notify_one();
     }
+}
+
+std::size_t EventStreams::open_count() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->streams.size();
 }
 
 EventStreams::Stream::Stream(std::shared_ptr<State> state) : state_(std::move(state)) {}

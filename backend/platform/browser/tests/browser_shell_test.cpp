@@ -1,4 +1,4 @@
-#include "platform/linux/browser_shell.hpp"
+#include "platform/browser/browser_shell.hpp"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/commands.hpp"
-#include "platform/linux/tests/scenario_harness.hpp"
+#include "platform/browser/tests/scenario_harness.hpp"
 
 namespace calidra::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/linux/command_call.hpp"
+#include "platform/browser/command_call.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "platform/linux/event_streams.hpp"
+#include "platform/browser/event_streams.hpp"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/linux/embedded_files.hpp"
-#include "platform/linux/event_streams.hpp"
+#include "platform/browser/embedded_files.hpp"
+#include "platform/browser/event_streams.hpp"
 #include "platform/shell.hpp"
 
 namespace calidra::platform {
@@ -47,6 +47,9 @@ class BrowserShell final : public Shell {
     // Ends every event stream and makes `run` return; callable from any thread.
     void stop();
     std::uint16_t port() const;
+    // The pages that have the user interface open: each holds one event stream. A page
+    // that has gone counts until its stream's next write fails (a heartbeat at the latest).
+    std::size_t open_pages() const;
 
   private:
     struct Server;
