@@ -1,6 +1,11 @@
 # Warning and sanitizer flags shared by every target of the project.
 add_library(calidra_compiler_options INTERFACE)
 target_compile_options(calidra_compiler_options INTERFACE -Wall -Wextra -Wpedantic)
+# GCC 12 at -O3 reports overlapping copies inside std::string's own operator+ that cannot
+# happen (fixed in GCC 13); the warning says nothing about our code there.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(calidra_compiler_options INTERFACE -Wno-restrict)
+endif()
 if(CALIDRA_WERROR)
     target_compile_options(calidra_compiler_options INTERFACE -Werror)
 endif()
