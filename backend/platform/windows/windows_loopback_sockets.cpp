@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "platform/loopback_sockets.hpp"
+#include "platform/native_socket.hpp"
 #include "platform/windows/winsock.hpp"
 
 namespace calidra::platform {
@@ -57,27 +58,10 @@ Ipv4Endpoint endpoint_of(NativeSocket handle, GetName get_name) {
     return {ntohl(address.sin_addr.s_addr), ntohs(address.sin_port)};
 }
 
-void close_handle(NativeSocket handle) {
-    if (handle != kNoSocket) closesocket(socket_of(handle));
-}
-
 }  // namespace
 
-TcpStream::TcpStream(TcpStream&& other) noexcept : handle_(other.handle_) {
-    other.handle_ = kNoSocket;
-}
-
-TcpStream& TcpStream::operator=(TcpStream&& other) noexcept {
-    if (this != &other) {
-        close_handle(handle_);
-        handle_ = other.handle_;
-        other.handle_ = kNoSocket;
-    }
-    return *this;
-}
-
-TcpStream::~TcpStream() {
-    close_handle(handle_);
+void close_native_socket(NativeSocket handle) noexcept {
+    if (handle != kNoSocket) closesocket(socket_of(handle));
 }
 
 TcpStream TcpStream::connect_loopback(std::uint16_t port) {
@@ -156,13 +140,9 @@ LoopbackListener::LoopbackListener() {
     if (::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(socket, SOMAXCONN) != 0) {
         const int error = WSAGetLastError();
-        close_handle(handle_);
+        close_native_socket(handle_);
         throw std::system_error(error, std::system_category());
     }
-}
-
-LoopbackListener::~LoopbackListener() {
-    close_handle(handle_);
 }
 
 std::uint16_t LoopbackListener::port() const {
