@@ -32,7 +32,11 @@ const LiveSensorCard = memo(function LiveSensorCard({ sensor, thresholds, enterD
       ),
     [id],
   );
-  const live = useLatestReading(id, held === null);
+  // A card that left the screen before its sensor's first reading still takes that one
+  // reading: holding "unavailable" for a sensor that reports would be wrong, not just late.
+  const awaitingFirst = held !== null && held.reading === null;
+  const live = useLatestReading(id, held === null || awaitingFirst);
+  if (awaitingFirst && live !== null) setHeld({ reading: live });
 
   // The entry is a CSS animation: it plays once on mount and costs nothing afterwards.
   const entry = enterDelayMs === null ? undefined : ({ animationDelay: `${enterDelayMs}ms` } as CSSProperties);

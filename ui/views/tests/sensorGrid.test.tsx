@@ -48,6 +48,19 @@ describe('SensorGrid', () => {
     expect(sensorStore.getState().latestReadings.get('b')?.temperature).toBe(21);
   });
 
+  it('gives a card that left the screen before any reading its first one, then holds it', () => {
+    const sensors = [sensor('a', 'load', { name: 'Load A' })];
+    showSensors(sensors);
+    render(<SensorGrid sensors={sensors} />);
+    const observer = FakeIntersectionObserver.instance as FakeIntersectionObserver;
+    observer.report(observer.targets.at(-1) as Element, false);
+
+    showSensors(sensors, { a: [10] });
+    expect(screen.getByText('10.0%')).toBeTruthy();
+    showSensors(sensors, { a: [11] });
+    expect(screen.getByText('10.0%')).toBeTruthy();
+  });
+
   it('leaves a card whose content the browser skips to the browser until it renders it again', () => {
     const sensors = [sensor('a', 'load', { name: 'Load A' })];
     showSensors(sensors, { a: [10] });
