@@ -1,6 +1,8 @@
-// What owning a socket handle means is the same on every platform; only closing it differs.
+// What the loopback sockets are alike in on every platform: owning a handle, of which only
+// closing differs, and reading both ends of a connection.
 #include "platform/loopback_sockets.hpp"
 
+#include <system_error>
 #include <utility>
 
 #include "platform/native_socket.hpp"
@@ -24,6 +26,14 @@ TcpStream::~TcpStream() {
 
 LoopbackListener::~LoopbackListener() {
     close_native_socket(handle_);
+}
+
+std::optional<ConnectionEnds> connection_ends(const TcpStream& connection) {
+    try {
+        return ConnectionEnds{connection.local_endpoint(), connection.peer_endpoint()};
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
 }
 
 }  // namespace calidra::platform

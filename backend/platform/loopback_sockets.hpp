@@ -62,6 +62,15 @@ class TcpStream {
     NativeSocket handle_ = kNoSocket;
 };
 
+// Both ends of a connection as this side sees them.
+struct ConnectionEnds {
+    Ipv4Endpoint local;
+    Ipv4Endpoint peer;
+};
+
+// Nothing once the connection has gone: a peer check has no one to name then.
+std::optional<ConnectionEnds> connection_ends(const TcpStream& connection);
+
 // A listener on 127.0.0.1 with a port the system chooses; closed when destroyed.
 class LoopbackListener {
   public:

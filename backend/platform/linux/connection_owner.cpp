@@ -1,7 +1,5 @@
 #include "platform/linux/connection_owner.hpp"
 
-#include <system_error>
-
 #include "platform/linux/proc_processes.hpp"
 #include "platform/linux/proc_tcp_table.hpp"
 #include "platform/linux/text_files.hpp"
@@ -11,19 +9,13 @@ namespace calidra::platform::linux_proc {
 bool peer_held_by_process_tree(const std::filesystem::path& procfs_root,
                                const TcpStream& connection, std::uint32_t pid,
                                bool accept_root_owned) {
-    Ipv4Endpoint ours;
-    Ipv4Endpoint theirs;
-    try {
-        ours = connection.local_endpoint();
-        theirs = connection.peer_endpoint();
-    } catch (const std::system_error&) {
-        return false;
-    }
+    const auto ends = connection_ends(connection);
+    if (!ends) return false;
     const auto table = read_text_file(procfs_root / "net" / "tcp");
     if (!table) return false;
     for (const auto& socket : parse_tcp_table(*table)) {
         // The peer's socket is the one whose local end is our remote end and vice versa.
-        if (socket.local != theirs || socket.remote != ours) continue;
+        if (socket.local != ends->peer || socket.remote != ends->local) continue;
         // Inode 0: whoever held the socket has closed it, and nothing tells who that was.
         if (socket.inode == 0) return false;
         if (accept_root_owned && socket.uid == 0) return true;

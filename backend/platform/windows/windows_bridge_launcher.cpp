@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
-#include <system_error>
 #include <thread>
 
 #include "platform/bridge_launcher.hpp"
@@ -57,22 +56,16 @@ class WindowsLaunchedProcess final : public LaunchedProcess {
     // The far end must be held by the process the shell started or, should the elevated
     // process be another one, by a process running the launched executable.
     bool owns_peer_of(const TcpStream& connection) const override {
-        Ipv4Endpoint ours;
-        Ipv4Endpoint theirs;
-        try {
-            ours = connection.local_endpoint();
-            theirs = connection.peer_endpoint();
-        } catch (const std::system_error&) {
-            return false;
-        }
+        const auto ends = connection_ends(connection);
+        if (!ends) return false;
         // The table may not name the owner of so young a connection yet: wine finds it among
         // the sockets its processes hold open, which a process that has only connected may
         // not. Windows names it at once.
-        auto owner = windows::tcp_connection_owner(theirs, ours);
+        auto owner = windows::tcp_connection_owner(ends->peer, ends->local);
         for (auto waited = 0ms; (!owner || *owner == 0) && waited < kOwnerPatience;
              waited += kOwnerPollInterval) {
             std::this_thread::sleep_for(kOwnerPollInterval);
-            owner = windows::tcp_connection_owner(theirs, ours);
+            owner = windows::tcp_connection_owner(ends->peer, ends->local);
         }
         if (!owner || *owner == 0) return false;
         return *owner == pid_ || same_path(image_path_of(*owner), image_path_);
