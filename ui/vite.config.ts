@@ -15,7 +15,7 @@ export default defineConfig({
   },
   test: {
     environment: 'jsdom',
-    include: ['state/**/*.test.ts', 'views/**/*.test.{ts,tsx}'],
+    include: ['state/**/*.test.ts', 'views/**/*.test.{ts,tsx}', 'styles/**/*.test.ts'],
     restoreMocks: true,
     setupFiles: ['./views/tests/setup.ts'],
   },

@@ -2,6 +2,7 @@
 // bundled from npm packages so nothing is fetched from the network at run time.
 import '@fontsource/inter/400.css';
 import '@fontsource/jetbrains-mono/400.css';
+import './fonts/emoji.css';
 import 'uplot/dist/uPlot.min.css';
 import './global.css';
 import './frame.css';
