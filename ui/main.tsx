@@ -1,22 +1,22 @@
 import { createRoot } from 'react-dom/client';
 import './styles';
-import { alertStore } from './state/alertStore';
-import { isDesktopShell } from './state/backendClient';
-import { startDesktopNotifications, webNotifications } from './state/desktopNotifications';
-import { startDesktopPreferenceSync } from './state/desktopPreferences';
-import { usesDemoData } from './state/liveDataSource';
-import { settingsStore } from './state/settingsStore';
-import { App } from './views/App';
-import { formatSensorValue } from './views/format/sensorValues';
+import { reportPageFault } from './state/pageFaults';
+import { PageErrorBoundary } from './views/frame/PageErrorBoundary';
+import { PageFault } from './views/frame/PageFault';
 
-// The settings store restores itself from local storage when its module loads, which
-// happens above, before the first screen is drawn.
-if (isDesktopShell()) startDesktopPreferenceSync(settingsStore);
-startDesktopNotifications({
-  alerts: alertStore,
-  settings: settingsStore,
-  sink: webNotifications,
-  formatTemperature: (celsius) => formatSensorValue(celsius, 'temperature'),
-  usesDemoData: () => usesDemoData(settingsStore.getState().demoMode),
-});
-createRoot(document.getElementById('root') as HTMLElement).render(<App />);
+const root = createRoot(document.getElementById('root') as HTMLElement);
+// Every other module loads behind this import: one that throws while it loads (a library
+// that trips over the environment, say) rejects it instead of leaving the window empty.
+import('./startApp').then(
+  ({ App }) =>
+    root.render(
+      <PageErrorBoundary>
+        <App />
+      </PageErrorBoundary>,
+    ),
+  (error: unknown) => {
+    const what = 'The page could not be loaded';
+    reportPageFault(what, error);
+    root.render(<PageFault what={what} error={error} />);
+  },
+);

@@ -69,4 +69,16 @@ std::optional<platform::CommandReply> dispatch_desktop_command(std::string_view 
     return json_bool(desktop.launch_on_startup.enabled());
 }
 
+std::optional<platform::CommandReply> dispatch_page_error_report(std::string_view command,
+                                                                 std::string_view args_json,
+                                                                 PageErrorLog& log) {
+    if (command != "report_page_error") return std::nullopt;
+    const auto args = nlohmann::json::parse(args_json, nullptr, false);
+    const auto message = args.is_object() && args.size() == 1 ? args.find("message") : args.end();
+    if (!args.is_object() || message == args.end() || !message->is_string())
+        return platform::CommandReply::refusal(R"(report_page_error takes {"message": text})");
+    log.report(message->get_ref<const std::string&>());
+    return platform::CommandReply("null");
+}
+
 }  // namespace calidra::core

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/page_error_log.hpp"
 #include "model/sensor_cache.hpp"
 #include "platform/launch_on_startup.hpp"
 #include "platform/shell.hpp"
@@ -30,5 +31,11 @@ struct DesktopPreferences {
 std::optional<platform::CommandReply> dispatch_desktop_command(std::string_view command,
                                                                std::string_view args_json,
                                                                const DesktopPreferences& desktop);
+
+// Answers "report_page_error" ({"message": text}, anything else refused): the page's
+// report of a failure of its own, written to `log`. Nothing for any other name.
+std::optional<platform::CommandReply> dispatch_page_error_report(std::string_view command,
+                                                                 std::string_view args_json,
+                                                                 PageErrorLog& log);
 
 }  // namespace calidra::core

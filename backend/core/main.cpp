@@ -11,6 +11,7 @@
 #include "core/hottest_temperature.hpp"
 #include "core/log.hpp"
 #include "core/options.hpp"
+#include "core/page_error_log.hpp"
 #include "core/setup_hook.hpp"
 #include "core/shell_app_handle.hpp"
 #include "core/supervisor.hpp"
@@ -37,13 +38,16 @@ using namespace calidra;
 // The query commands over the cache, then the desktop preferences. The shell that the tray
 // preference goes to is built with these commands, so it is handed over once it exists.
 platform::CommandHandler make_commands(model::SensorCacheHandle cache,
-                                       std::shared_ptr<std::atomic<platform::Shell*>> shell) {
+                                       std::shared_ptr<std::atomic<platform::Shell*>> shell,
+                                       std::shared_ptr<core::PageErrorLog> page_errors) {
     std::shared_ptr<platform::LaunchOnStartup> launch_on_startup =
         platform::launch_on_startup(core::startup_identity());
-    return [cache = std::move(cache), shell = std::move(shell), launch_on_startup](
+    return [cache = std::move(cache), shell = std::move(shell), launch_on_startup, page_errors](
                std::string_view command,
                std::string_view args_json) -> std::optional<platform::CommandReply> {
         if (auto answer = core::commandDispatcher(command, cache)) return std::move(*answer);
+        if (auto answer = core::dispatch_page_error_report(command, args_json, *page_errors))
+            return answer;
         const core::DesktopPreferences desktop{
             .launch_on_startup = *launch_on_startup,
             .set_close_to_tray =
@@ -62,8 +66,13 @@ void run(const core::AppOptions& options) {
         return cache->with_lock(
             [](const model::SensorCache& state) { return core::hottest_temperature(state); });
     };
+    const auto page_errors = std::make_shared<core::PageErrorLog>();
+    settings.window.page_fault = [page_errors](std::string_view fault) {
+        page_errors->report(fault);
+    };
     const auto shell_for_commands = std::make_shared<std::atomic<platform::Shell*>>(nullptr);
-    auto started = platform::start_shell(settings, make_commands(cache, shell_for_commands));
+    auto started =
+        platform::start_shell(settings, make_commands(cache, shell_for_commands, page_errors));
     if (!started.shell) {
         fail("the shell could not start: " + started.error +
              (options.shell == platform::ShellKind::window ? ""

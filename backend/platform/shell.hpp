@@ -77,6 +77,9 @@ struct WindowSettings {
     std::function<std::optional<double>()> hottest_temperature = [] {
         return std::optional<double>();
     };
+    // Told, with one sentence for the log, when the page's renderer ended by itself (a
+    // crash, too much memory): the window would otherwise stay empty without a word.
+    std::function<void(std::string_view)> page_fault = [](std::string_view) {};
 };
 
 struct BrowserSettings {

@@ -3,9 +3,8 @@
 import type { Page } from 'playwright-core';
 import { afterAll, afterEach, beforeAll, describe, expect, it } from 'vitest';
 import { launchBrowser, type BrowserSession } from './harness/browser';
-import { PROGRAM_LOCATION, programBuilt, startProgram } from './harness/calidraProgram';
+import { PROGRAM_LOCATION, programBuilt, startProgram, type RunningProgram } from './harness/calidraProgram';
 import { saveScreenshot, statValue } from './harness/pageTools';
-import type { RunningApp } from './harness/runningApp';
 
 const LIVE = ['connect', 'heartbeat', 'discovery', 'readings forever 500'].join('\n');
 
@@ -27,7 +26,7 @@ if (!built) console.warn(`Skipping the browser-shell tests: ${PROGRAM_LOCATION} 
 describe.runIf(built)('the program in its browser shell, with the fake bridge', () => {
   let browser: BrowserSession;
   let page: Page;
-  let program: RunningApp | undefined;
+  let program: RunningProgram | undefined;
 
   beforeAll(async () => {
     browser = await launchBrowser();
@@ -90,4 +89,28 @@ describe.runIf(built)('the program in its browser shell, with the fake bridge', 
     expect(await page.locator('.sensor-card-source').first().textContent()).toBe('SysInfo');
     await saveScreenshot(page, 'shell-dashboard-elevation-refused');
   });
+
+  it('says on screen and in the log when the page cannot load, instead of staying empty', async () => {
+    program = await startProgram({ scenario: LIVE });
+    const broken = await browser.context.newPage();
+    try {
+      // As the chart library did under the "C" locale: it throws while its module loads.
+      await broken.addInitScript(() => {
+        Intl.NumberFormat = function () {
+          throw new RangeError('no number formats here');
+        } as unknown as typeof Intl.NumberFormat;
+      });
+      await broken.goto(`${program.url}/`);
+      const fault = broken.getByRole('alert');
+      await fault.waitFor();
+      expect(await fault.textContent()).toContain('RangeError: no number formats here');
+      await broken.getByRole('button', { name: 'Reload' }).waitFor();
+      await saveScreenshot(broken, 'shell-page-fault');
+      const logged = () => program?.log().match(/^\[UI\] .*$/gm) ?? [];
+      await expect.poll(logged).toEqual(['[UI] The page could not be loaded: RangeError: no number formats here']);
+    } finally {
+      await broken.close();
+    }
+  });
 });
+

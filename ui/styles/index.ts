@@ -16,3 +16,4 @@ import './pages/detail.css';
 import './pages/alerts.css';
 import './pages/settings.css';
 import './pages/diagnostics.css';
+import './pageFault.css';

@@ -20,6 +20,7 @@ std::string bridge_script(PageTransport transport) {
     std::string script = "(() => {\n'use strict';\n";
     script += transport_script;
     script += page_script("bridge.js");
+    script += page_script("page_guards.js");
     script += "})();\n";
     return script;
 }

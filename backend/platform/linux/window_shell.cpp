@@ -3,14 +3,17 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <deque>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "platform/browser/command_call.hpp"
 #include "platform/browser/page_script.hpp"
+#include "platform/linux/preferred_languages.hpp"
 #include "platform/linux/tray_icon.hpp"
 
 namespace calidra::platform {
@@ -22,6 +25,14 @@ constexpr const char* kPageUri = "calidra://app/";
 constexpr const char* kMessageChannel = "calidra";
 // Events held for a page that never attaches (one that failed to load) stop here.
 constexpr std::size_t kHeldEventLimit = 256;
+// A renderer that keeps crashing would take the machine's CPU with it if each crash
+// brought a reload: a few reloads in this window, then the window says so instead.
+constexpr int kReloadsAfterCrashes = 3;
+constexpr std::chrono::seconds kCrashWindow{60};
+constexpr const char* kRendererGaveUpPage =
+    "<!doctype html><html><body style='background:#0a0e1a;color:#e2e8f0;font-family:sans-serif;"
+    "padding:48px'><h1>Calidra's page keeps failing</h1><p>Its renderer ended several times "
+    "in a row; the log says why. Restart Calidra to try again.</p></body></html>";
 
 struct GFree {
     void operator()(gchar* text) const { g_free(text); }
@@ -105,6 +116,8 @@ struct WindowShell::Page {
     std::deque<std::string> held_events;
     // There while closing the window is to keep the program in the tray.
     std::unique_ptr<TrayIcon> tray;
+    std::chrono::steady_clock::time_point first_crash_in_window;
+    int crashes_in_window = 0;
 
     void set_close_to_tray(bool enabled) {
         if (!window) return;
@@ -167,6 +180,23 @@ struct WindowShell::Page {
         webkit_web_view_call_async_javascript_function(
             view, "window.__calidraShellDeliver(envelope);", -1, g_variant_dict_end(&arguments),
             nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+
+    // Reloads the page after its renderer ended by itself, unless it keeps doing so.
+    void recover_from_renderer_end(const char* what) {
+        const auto now = std::chrono::steady_clock::now();
+        if (crashes_in_window == 0 || now - first_crash_in_window > kCrashWindow) {
+            first_crash_in_window = now;
+            crashes_in_window = 0;
+        }
+        if (++crashes_in_window > kReloadsAfterCrashes) {
+            settings.page_fault(std::string("The page's renderer ") + what +
+                                " again; the window shows a notice instead of reloading it");
+            webkit_web_view_load_alternate_html(view, kRendererGaveUpPage, kPageUri, nullptr);
+            return;
+        }
+        settings.page_fault(std::string("The page's renderer ") + what + "; reloading the page");
+        webkit_web_view_reload(view);
     }
 
     // The reply to one message of the bridge script, as JSON text.
@@ -264,6 +294,19 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent load_event, gpointer page_p
     if (load_event == WEBKIT_LOAD_STARTED) static_cast<Page*>(page_pointer)->attached = false;
 }
 
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                               gpointer page_pointer) {
+    auto* page = static_cast<Page*>(page_pointer);
+    switch (reason) {
+        case WEBKIT_WEB_PROCESS_CRASHED:
+            return page->recover_from_renderer_end("crashed");
+        case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+            return page->recover_from_renderer_end("ran out of memory");
+        case WEBKIT_WEB_PROCESS_TERMINATED_BY_API:
+            return;
+    }
+}
+
 void on_window_destroyed(GtkWidget*, gpointer page_pointer) {
     auto* page = static_cast<Page*>(page_pointer);
     page->tray.reset();
@@ -284,6 +327,14 @@ WebKitWebContext* make_context(FileTable files, const WindowSettings& settings) 
         "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr);
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(storage);
     g_object_unref(storage);
+    // WebKit hands the process locale to the page as it is, and "C" (many minimal
+    // installs) is no language tag: the page's Intl calls would throw before it mounts.
+    const auto languages = preferred_language_tags([](const char* name) { return g_getenv(name); });
+    std::vector<const gchar*> language_list;
+    for (const auto& tag : languages)
+        language_list.push_back(tag.c_str());
+    language_list.push_back(nullptr);
+    webkit_web_context_set_preferred_languages(context, language_list.data());
 
     webkit_web_context_register_uri_scheme(
         context, kScheme, serve_app_file, new FileTable(files),
@@ -350,6 +401,8 @@ ShellStart<WindowShell> WindowShell::start(FileTable files, CommandHandler comma
     g_signal_connect(page->view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
     g_signal_connect(page->view, "permission-request", G_CALLBACK(decide_permission), nullptr);
     g_signal_connect(page->view, "load-changed", G_CALLBACK(on_load_changed), page.get());
+    g_signal_connect(page->view, "web-process-terminated", G_CALLBACK(on_web_process_terminated),
+                     page.get());
 
     page->window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     auto* window = GTK_WINDOW(page->window);

@@ -36,8 +36,13 @@ export interface ProgramOptions {
   elevateBridge?: boolean;
 }
 
+export interface RunningProgram extends RunningApp {
+  /** The tail of what the program has written to its diagnostic log so far. */
+  log(): string;
+}
+
 /** Starts the program; a start that fails reports the program's diagnostic log. */
-export async function startProgram({ scenario, elevateBridge = false }: ProgramOptions): Promise<RunningApp> {
+export async function startProgram({ scenario, elevateBridge = false }: ProgramOptions): Promise<RunningProgram> {
   const prefix = await mkdtemp(join(tmpdir(), 'calidra-program-'));
   const bin = join(prefix, 'bin');
   const resources = join(prefix, 'share', 'calidra');
@@ -89,7 +94,7 @@ export async function startProgram({ scenario, elevateBridge = false }: ProgramO
         reject(new Error(`the program ended with status ${code}`));
       });
     });
-    return { url, close: stop };
+    return { url, close: stop, log: () => log };
   } catch (error) {
     await stop();
     throw new Error(`${(error as Error).message}; its log:\n${log}`);

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdlib>
@@ -11,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/browser/tests/scenario_harness.hpp"
+#include "platform/linux/tests/window_test_support.hpp"
 
 namespace calidra::platform {
 
@@ -35,14 +34,7 @@ GtkWindow* the_window() {
 // window stays until closed, and the process ends right after. Returns the page's report
 // with what the harness saw of the window added under "window".
 json run_window_scenario() {
-    const WindowSettings settings{.title = "Calidra",
-                                  .label = "main",
-                                  .application_id = "org.calidra.Calidra",
-                                  .window_class = "Calidra",
-                                  .width = 1200,
-                                  .height = 800,
-                                  .developer_tools = false,
-                                  .storage_folder = "calidra"};
+    const auto settings = testing::program_window_settings();
     if (!open_display(settings)) return {{"failure", "no display"}};
     testing::ScenarioHarness harness;
     Shell* shell = nullptr;
@@ -90,28 +82,13 @@ json run_window_scenario() {
     return report;
 }
 
-// GTK and WebKit keep per-process state, and a second run must be a new process to prove
-// what persists, so each run is a child of the test.
+// A second run must be a new process to prove what persists.
 json run_in_child(const std::filesystem::path& home) {
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0) return {{"failure", "pipe"}};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipe_ends[0]);
+    return testing::json_from_child([&] {
         setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
         setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-        const auto text = run_window_scenario().dump();
-        (void)!write(pipe_ends[1], text.data(), text.size());
-        _exit(0);
-    }
-    close(pipe_ends[1]);
-    std::string text;
-    char buffer[4096];
-    for (ssize_t size; (size = read(pipe_ends[0], buffer, sizeof(buffer))) > 0;)
-        text.append(buffer, static_cast<std::size_t>(size));
-    close(pipe_ends[0]);
-    waitpid(child, nullptr, 0);
-    return json::parse(text, nullptr, false);
+        return run_window_scenario();
+    });
 }
 
 TEST(WindowShell, ShowsThePageAndKeepsItsStorageAcrossRuns) {
