@@ -12,7 +12,13 @@ struct ChipFamily {
     Category category;
 };
 
-constexpr std::array<ChipFamily, 24> kChipFamilies{{
+// By the chip names that the drivers of the kernel's Documentation/hwmon register; the
+// first matching prefix wins, so a specific name goes before a shorter prefix it starts with.
+// Liquid coolers and fan hubs go with the board: they cool the case as the board's own fan
+// headers do. Power supplies go under "Other": their +12V, +5V and +3.3V rails would
+// otherwise stand beside the board's rails of the same names.
+constexpr auto kChipFamilies = std::to_array<ChipFamily>({
+    // Processors.
     {"k10temp", Category::cpu},
     {"k8temp", Category::cpu},
     {"coretemp", Category::cpu},
@@ -20,24 +26,66 @@ constexpr std::array<ChipFamily, 24> kChipFamilies{{
     {"fam15h_power", Category::cpu},
     {"via_cputemp", Category::cpu},
     {"cpu_thermal", Category::cpu},
+    // Graphics.
     {"amdgpu", Category::gpu},
     {"radeon", Category::gpu},
     {"nouveau", Category::gpu},
     {"i915", Category::gpu},
     {"xe", Category::gpu},
+    // Drives.
     {"nvme", Category::storage},
     {"drivetemp", Category::storage},
+    // Liquid coolers, pumps and fan hubs (before "asus", which would take Ryujin).
+    {"asus_rog_ryujin", Category::motherboard},
+    {"kraken", Category::motherboard},
+    {"z53", Category::motherboard},
+    {"nzxtsmart2", Category::motherboard},
+    {"corsaircpro", Category::motherboard},
+    {"d5next", Category::motherboard},
+    {"aquaero", Category::motherboard},
+    {"aquastream", Category::motherboard},
+    {"farbwerk", Category::motherboard},
+    {"octo", Category::motherboard},
+    {"quadro", Category::motherboard},
+    {"highflow", Category::motherboard},
+    {"leakshield", Category::motherboard},
+    {"gigabyte_waterforce", Category::motherboard},
+    // Power supplies.
+    {"corsairpsu", Category::other},
+    // Super-I/O and board monitoring chips.
     {"nct", Category::motherboard},
     {"it8", Category::motherboard},
     {"w83", Category::motherboard},
     {"f71", Category::motherboard},
-    {"asus", Category::motherboard},
+    {"f8000", Category::motherboard},
+    {"f81", Category::motherboard},
+    {"sch5", Category::motherboard},
+    {"sch311", Category::motherboard},
+    {"smsc47", Category::motherboard},
+    {"dme1737", Category::motherboard},
+    {"pc87", Category::motherboard},
+    {"vt1211", Category::motherboard},
+    {"vt8231", Category::motherboard},
+    {"asb100", Category::motherboard},
+    {"adt7475", Category::motherboard},
+    {"adt7476", Category::motherboard},
+    {"adt7490", Category::motherboard},
+    // Board firmware, embedded controllers and laptop platforms.
+    {"atk0110", Category::motherboard},
+    {"asus", Category::motherboard},  // asusec, asus_wmi_sensors, asus (laptops)
     {"gigabyte_wmi", Category::motherboard},
+    {"hp_wmi_sensors", Category::motherboard},
     {"dell_smm", Category::motherboard},
+    {"dell_ddv", Category::motherboard},
     {"thinkpad", Category::motherboard},
+    {"lenovo_ec_sensors", Category::motherboard},
     {"applesmc", Category::motherboard},
-    {"sch56", Category::motherboard},
-}};
+    {"surface_fan", Category::motherboard},
+    {"oxpec", Category::motherboard},
+    {"gpd_fan", Category::motherboard},
+    {"steamdeck_hwmon", Category::motherboard},
+    {"msi_wmi_platform", Category::motherboard},
+});
 
 constexpr std::array<std::string_view, 1> kSlowChips{"drivetemp"};
 
