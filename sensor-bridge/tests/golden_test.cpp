@@ -66,7 +66,7 @@ TEST_P(Golden, DiscoveryAndReadingsMatchTheCheckedInFile) {
 
 INSTANTIATE_TEST_SUITE_P(CapturedMachines, Golden,
                          ::testing::Values("amd-desktop", "intel-laptop", "faulty-tree",
-                                           "sentinel-board"),
+                                           "gpu-workstation", "sentinel-board"),
                          [](const auto& info) {
                              std::string name = info.param;
                              std::erase(name, '-');

@@ -33,6 +33,7 @@ TEST(AttributeName, RealNamesMapToKindIndexAndItem) {
         {"power1_average", {ChannelKind::power, 1, AttributeItem::average}},
         {"power2_input", {ChannelKind::power, 2, AttributeItem::input}},
         {"pwm3", {ChannelKind::pwm, 3, AttributeItem::value}},
+        {"energy2_input", {ChannelKind::energy, 2, AttributeItem::input}},
     };
     for (const auto& [name, expected] : cases)
         EXPECT_EQ(parse_attribute_name(name), expected) << name;
@@ -144,6 +145,15 @@ TEST(ChipProfile, ChannelsAreNamedForThePagesThatLookForThem) {
         {{Category::gpu, "amdgpu", ChannelKind::pwm, 1, "", ""}, "fan-control", "GPU Fan Control"},
         {{Category::gpu, "amdgpu", ChannelKind::power, 2, "fastPPT", ""}, "power2", "GPU fastPPT"},
         {{Category::gpu, "amdgpu", ChannelKind::fan, 2, "", ""}, "fan2", "GPU Fan #2"},
+        {{Category::gpu, "xe", ChannelKind::temperature, 2, "pkg", ""}, "temp-core", "GPU Core"},
+        {{Category::gpu, "xe", ChannelKind::temperature, 3, "vram", ""},
+         "temp-memory",
+         "GPU Memory"},
+        {{Category::gpu, "xe", ChannelKind::energy, 1, "card", ""}, "power", "GPU Power"},
+        {{Category::gpu, "xe", ChannelKind::energy, 2, "pkg", ""},
+         "power-package",
+         "GPU Package Power"},
+        {{Category::gpu, "i915", ChannelKind::energy, 1, "", ""}, "power", "GPU Power"},
         {{Category::motherboard, "nct6798", ChannelKind::fan, 2, "", ""}, "fan2", "nct6798 Fan #2"},
         {{Category::motherboard, "asus", ChannelKind::fan, 1, "CPU_Opt", ""},
          "fan1-cpu",

@@ -99,11 +99,13 @@ struct GpuChannelRole {
     std::string_view name;
 };
 
-constexpr std::array<GpuChannelRole, 11> kGpuChannelRoles{{
+constexpr std::array<GpuChannelRole, 17> kGpuChannelRoles{{
     {ChannelKind::temperature, "edge", 0, "temp-core", "GPU Core"},
     {ChannelKind::temperature, "", 1, "temp-core", "GPU Core"},
+    {ChannelKind::temperature, "pkg", 0, "temp-core", "GPU Core"},  // xe
     {ChannelKind::temperature, "junction", 0, "temp-hotspot", "GPU Hot Spot"},
     {ChannelKind::temperature, "mem", 0, "temp-memory", "GPU Memory"},
+    {ChannelKind::temperature, "vram", 0, "temp-memory", "GPU Memory"},  // xe
     {ChannelKind::fan, "", 1, "fan", "GPU Fan"},
     {ChannelKind::pwm, "", 1, "fan-control", "GPU Fan Control"},
     {ChannelKind::voltage, "vddgfx", 0, "voltage-core", "GPU Core Voltage"},
@@ -111,6 +113,11 @@ constexpr std::array<GpuChannelRole, 11> kGpuChannelRoles{{
     {ChannelKind::power, "PPT", 0, "power", "GPU Power"},
     {ChannelKind::power, "", 1, "power", "GPU Power"},
     {ChannelKind::power, "slowPPT", 0, "power-slow", "GPU Power (Slow)"},
+    // i915 and xe count energy instead: the whole card, and xe's GPU package apart.
+    {ChannelKind::energy, "", 1, "power", "GPU Power"},
+    {ChannelKind::energy, "card", 0, "power", "GPU Power"},
+    {ChannelKind::energy, "pkg", 0, "power-package", "GPU Package Power"},
+    {ChannelKind::voltage, "", 0, "voltage-core", "GPU Core Voltage"},  // i915
 }};
 
 struct KindText {
@@ -119,12 +126,13 @@ struct KindText {
 };
 
 // Indexed by ChannelKind.
-constexpr std::array<KindText, 5> kKindTexts{{
+constexpr std::array<KindText, 6> kKindTexts{{
     {"temp", "Temperature"},
     {"fan", "Fan"},
     {"pwm", "Fan Control"},
     {"in", "Voltage"},
     {"power", "Power"},
+    {"energy", "Power"},
 }};
 
 // What a fan label says the fan cools; the Cooling page looks for these words in ids.
