@@ -58,6 +58,9 @@ TEST_F(NvmlGpus, ASuspendedCardIsAskedNothingUntilItWakes) {
         EXPECT_FALSE(has_reading_of_card(values_by_id(sensors, sensors.sample(start + pass * 1s)),
                                          kLaptopCard));
     EXPECT_EQ(nvml.calls(kLaptopCard), 0U);
+    // Nor is a card that another driver holds (vfio-pci, for a virtual machine).
+    EXPECT_EQ(nvml.calls("0000:03:00.0"), 0U);
+    EXPECT_TRUE(ids_of_card(sensors, "0000:03:00.0").empty());
 
     tree.write(kLaptopCardStatus, "active\n");
     const auto awake = values_by_id(sensors, sensors.sample(start + 3s));

@@ -94,6 +94,8 @@ class GeneratedNvidiaMachine {
         std::ofstream(card / "vendor") << "0x10de\n";
         std::ofstream(card / "class") << "0x030000\n";
         std::ofstream(card / "power/runtime_status") << "active\n";
+        fs::create_directories(root_ / "sys/bus/pci/drivers/nvidia");
+        fs::create_symlink(root_ / "sys/bus/pci/drivers/nvidia", card / "driver");
         fs::create_directories(root_ / "sys/bus/pci/devices");
         fs::create_symlink(card, root_ / "sys/bus/pci/devices/0000:01:00.0");
         if (stand_in_ == nullptr) return;

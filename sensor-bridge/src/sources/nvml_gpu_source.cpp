@@ -15,6 +15,9 @@ using model::SensorType;
 
 constexpr auto kNvidiaVendor = "0x10de";
 constexpr std::string_view kDisplayClassPrefix = "0x03";
+// Only NVIDIA's own driver answers NVML: a card under nouveau has its hwmon chip, and one
+// handed to a virtual machine (vfio-pci) is not the host's to ask.
+constexpr auto kNvidiaDriver = "nvidia";
 // NVML_DEVICE_NAME_V2_BUFFER_SIZE
 constexpr unsigned kNameBufferSize = 96;
 constexpr double kBytesPerMegabyte = 1024.0 * 1024.0;
@@ -171,8 +174,7 @@ unsigned fan_count(const NvmlLibrary& nvml, nvmlDevice_t device) {
     return 1;  // drivers before the per-fan functions report one fan
 }
 
-}  // namespace
-
+// The display controllers of NVIDIA's driver under `sysfs_root`/bus/pci/devices, by address.
 std::vector<NvidiaCard> find_nvidia_cards(const fs::path& sysfs_root) {
     std::vector<NvidiaCard> cards;
     std::error_code error;
@@ -180,6 +182,9 @@ std::vector<NvidiaCard> find_nvidia_cards(const fs::path& sysfs_root) {
         if (read_attribute_text(entry.path() / "vendor") != kNvidiaVendor) continue;
         const auto device_class = read_attribute_text(entry.path() / "class");
         if (!device_class || !device_class->starts_with(kDisplayClassPrefix)) continue;
+        std::error_code link_error;
+        const auto driver = fs::read_symlink(entry.path() / "driver", link_error);
+        if (link_error || driver.filename() != kNvidiaDriver) continue;
         std::error_code resolve_error;
         auto device_dir = fs::canonical(entry.path(), resolve_error);
         if (resolve_error) continue;
@@ -189,6 +194,8 @@ std::vector<NvidiaCard> find_nvidia_cards(const fs::path& sysfs_root) {
               [](const NvidiaCard& a, const NvidiaCard& b) { return a.address < b.address; });
     return cards;
 }
+
+}  // namespace
 
 NvmlGpuSource::NvmlGpuSource(std::shared_ptr<const NvmlLibrary> nvml, const NvidiaCard& card,
                              Catalog& catalog, std::vector<std::string>& notes)

@@ -18,9 +18,6 @@ struct NvidiaCard {
     std::filesystem::path device_dir;
 };
 
-// The NVIDIA display controllers under `sysfs_root`/bus/pci/devices, by address.
-std::vector<NvidiaCard> find_nvidia_cards(const std::filesystem::path& sysfs_root);
-
 // One NVIDIA card read through NVML, which the driver's own sensors are only reachable by:
 // temperatures, loads, clocks, power, memory used and fans. Ids are
 // "gpu-nvidia-{address}-{channel}" with the channels the GPU page looks for.
@@ -54,8 +51,9 @@ class NvmlGpuSource final : public SensorSource {
     std::vector<Field> fields_;
 };
 
-// A source for every NVIDIA card under `roots`. NVML is loaded only when sysfs shows such a
-// card; when it cannot be, a note says why and the bridge carries on without them.
+// A source for every card of NVIDIA's driver under `roots`. NVML is loaded only when sysfs
+// shows such a card; when it cannot be, a note says why and the bridge carries on without
+// them.
 std::vector<std::unique_ptr<NvmlGpuSource>> discover_nvidia_gpus(const SystemRoots& roots,
                                                                  Catalog& catalog,
                                                                  std::vector<std::string>& notes);
