@@ -26,10 +26,11 @@ struct RootOption {
     std::filesystem::path SystemRoots::*root;
 };
 
-constexpr std::array<RootOption, 3> kRootOptions{{
+constexpr std::array<RootOption, 4> kRootOptions{{
     {"--sysfs-root", "CALIDRA_SYSFS_ROOT", &SystemRoots::sysfs},
     {"--procfs-root", "CALIDRA_PROCFS_ROOT", &SystemRoots::procfs},
     {"--dev-root", "CALIDRA_DEV_ROOT", &SystemRoots::dev},
+    {"--nvml-dir", "CALIDRA_NVML_DIR", &SystemRoots::nvml_dir},
 }};
 
 OptionsOutcome failure(std::string error) {

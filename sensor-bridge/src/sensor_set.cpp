@@ -9,6 +9,7 @@
 #include "sources/hwmon_chip.hpp"
 #include "sources/hwmon_source.hpp"
 #include "sources/nvme_health_source.hpp"
+#include "sources/nvml_gpu_source.hpp"
 #include "sources/processor_source.hpp"
 #include "sysfs/device_path.hpp"
 #include "sysfs/kernel_file.hpp"
@@ -63,6 +64,10 @@ SensorSet SensorSet::discover(const SystemRoots& roots, const std::function<void
     set.add_source(std::make_unique<ProcessorSource>(roots, processor, catalog, notes));
     on_progress();
 
+    for (auto& nvidia_gpu : discover_nvidia_gpus(roots, catalog, notes)) {
+        set.add_source(std::move(nvidia_gpu));
+        on_progress();
+    }
     for (const auto& chip : chips) {
         if (chip.category != Category::gpu) continue;
         const auto gpu = catalog.add_hardware("/gpu/" + chip.device_key, gpu_name(chip.device_dir),

@@ -1,5 +1,6 @@
 #include "fixture_tree.hpp"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -33,7 +34,7 @@ FixtureTree::~FixtureTree() {
 }
 
 SystemRoots FixtureTree::roots() const {
-    return {root_ / "sys", root_ / "proc", root_ / "dev"};
+    return {root_ / "sys", root_ / "proc", root_ / "dev", CALIDRA_NVML_STAND_IN_DIR};
 }
 
 void FixtureTree::advance() const {
@@ -52,6 +53,40 @@ void FixtureTree::write(const fs::path& relative, std::string_view content) cons
     std::ofstream file(root_ / relative, std::ios::trunc);
     file << content;
     ASSERT_TRUE(file.good()) << "cannot write " << (root_ / relative);
+}
+
+namespace {
+
+template <typename Function>
+Function stand_in_function(void* handle, const char* name) {
+    auto* function = reinterpret_cast<Function>(::dlsym(handle, name));
+    EXPECT_NE(function, nullptr) << name;
+    return function;
+}
+
+}  // namespace
+
+NvmlStandIn::NvmlStandIn()
+    : handle_(::dlopen((fs::path(CALIDRA_NVML_STAND_IN_DIR) / "libnvidia-ml.so.1").c_str(),
+                       RTLD_NOW | RTLD_LOCAL)) {
+    EXPECT_NE(handle_, nullptr) << ::dlerror();
+}
+
+NvmlStandIn::~NvmlStandIn() {
+    if (handle_ != nullptr) ::dlclose(handle_);
+}
+
+void NvmlStandIn::script(const std::string& text) const {
+    stand_in_function<void (*)(const char*)>(handle_, "calidra_nvml_stand_in_script")(text.c_str());
+}
+
+void NvmlStandIn::add(const std::string& lines) const {
+    stand_in_function<void (*)(const char*)>(handle_, "calidra_nvml_stand_in_add")(lines.c_str());
+}
+
+unsigned NvmlStandIn::calls(const std::string& bus_id) const {
+    return stand_in_function<unsigned (*)(const char*)>(
+        handle_, "calidra_nvml_stand_in_calls")(bus_id.c_str());
 }
 
 std::map<std::string, double> values_by_id(const SensorSet& sensors, const ReadingBatch& batch) {

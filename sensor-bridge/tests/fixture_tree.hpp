@@ -32,6 +32,27 @@ class FixtureTree {
     std::filesystem::path root_;
 };
 
+// The tests' stand-in for NVIDIA's library (tests/nvml_stand_in), loaded into the test
+// process. The bridge's own dlopen of the same file gets this same instance, so a test
+// scripts here what the bridge will be told.
+class NvmlStandIn {
+  public:
+    NvmlStandIn();
+    ~NvmlStandIn();
+    NvmlStandIn(const NvmlStandIn&) = delete;
+    NvmlStandIn& operator=(const NvmlStandIn&) = delete;
+
+    // Replaces the script; see the stand-in's source for its lines.
+    void script(const std::string& text) const;
+    // Adds lines to it, for a change while the bridge runs.
+    void add(const std::string& lines) const;
+    // How many calls were made about the card.
+    unsigned calls(const std::string& bus_id) const;
+
+  private:
+    void* handle_;
+};
+
 // The values of a batch by sensor id.
 std::map<std::string, double> values_by_id(const SensorSet& sensors, const ReadingBatch& batch);
 

@@ -29,7 +29,15 @@ json notes_without_root(const std::vector<std::string>& notes, const fs::path& r
     return result;
 }
 
+std::string file_text(const fs::path& path) {
+    std::ifstream file(path);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
 json run_machine(const FixtureTree& tree) {
+    // What NVML answers about the machine's NVIDIA cards, where it has any.
+    const testing_support::NvmlStandIn nvml;
+    nvml.script(file_text(tree.root() / "nvml-stand-in.txt"));
     auto sensors = SensorSet::discover(tree.roots(), [] {});
     std::string discovery;
     append_discovery(discovery, sensors.catalog(), false, MessageStamp{});
@@ -66,7 +74,7 @@ TEST_P(Golden, DiscoveryAndReadingsMatchTheCheckedInFile) {
 
 INSTANTIATE_TEST_SUITE_P(CapturedMachines, Golden,
                          ::testing::Values("amd-desktop", "intel-laptop", "faulty-tree",
-                                           "sentinel-board"),
+                                           "gpu-workstation", "sentinel-board"),
                          [](const auto& info) {
                              std::string name = info.param;
                              std::erase(name, '-');

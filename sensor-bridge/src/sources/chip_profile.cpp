@@ -12,7 +12,13 @@ struct ChipFamily {
     Category category;
 };
 
-constexpr std::array<ChipFamily, 24> kChipFamilies{{
+// By the chip names that the drivers of the kernel's Documentation/hwmon register; the
+// first matching prefix wins, so a specific name goes before a shorter prefix it starts with.
+// Liquid coolers and fan hubs go with the board: they cool the case as the board's own fan
+// headers do. Power supplies go under "Other": their +12V, +5V and +3.3V rails would
+// otherwise stand beside the board's rails of the same names.
+constexpr auto kChipFamilies = std::to_array<ChipFamily>({
+    // Processors.
     {"k10temp", Category::cpu},
     {"k8temp", Category::cpu},
     {"coretemp", Category::cpu},
@@ -20,24 +26,66 @@ constexpr std::array<ChipFamily, 24> kChipFamilies{{
     {"fam15h_power", Category::cpu},
     {"via_cputemp", Category::cpu},
     {"cpu_thermal", Category::cpu},
+    // Graphics.
     {"amdgpu", Category::gpu},
     {"radeon", Category::gpu},
     {"nouveau", Category::gpu},
     {"i915", Category::gpu},
     {"xe", Category::gpu},
+    // Drives.
     {"nvme", Category::storage},
     {"drivetemp", Category::storage},
+    // Liquid coolers, pumps and fan hubs (before "asus", which would take Ryujin).
+    {"asus_rog_ryujin", Category::motherboard},
+    {"kraken", Category::motherboard},
+    {"z53", Category::motherboard},
+    {"nzxtsmart2", Category::motherboard},
+    {"corsaircpro", Category::motherboard},
+    {"d5next", Category::motherboard},
+    {"aquaero", Category::motherboard},
+    {"aquastream", Category::motherboard},
+    {"farbwerk", Category::motherboard},
+    {"octo", Category::motherboard},
+    {"quadro", Category::motherboard},
+    {"highflow", Category::motherboard},
+    {"leakshield", Category::motherboard},
+    {"gigabyte_waterforce", Category::motherboard},
+    // Power supplies.
+    {"corsairpsu", Category::other},
+    // Super-I/O and board monitoring chips.
     {"nct", Category::motherboard},
     {"it8", Category::motherboard},
     {"w83", Category::motherboard},
     {"f71", Category::motherboard},
-    {"asus", Category::motherboard},
+    {"f8000", Category::motherboard},
+    {"f81", Category::motherboard},
+    {"sch5", Category::motherboard},
+    {"sch311", Category::motherboard},
+    {"smsc47", Category::motherboard},
+    {"dme1737", Category::motherboard},
+    {"pc87", Category::motherboard},
+    {"vt1211", Category::motherboard},
+    {"vt8231", Category::motherboard},
+    {"asb100", Category::motherboard},
+    {"adt7475", Category::motherboard},
+    {"adt7476", Category::motherboard},
+    {"adt7490", Category::motherboard},
+    // Board firmware, embedded controllers and laptop platforms.
+    {"atk0110", Category::motherboard},
+    {"asus", Category::motherboard},  // asusec, asus_wmi_sensors, asus (laptops)
     {"gigabyte_wmi", Category::motherboard},
+    {"hp_wmi_sensors", Category::motherboard},
     {"dell_smm", Category::motherboard},
+    {"dell_ddv", Category::motherboard},
     {"thinkpad", Category::motherboard},
+    {"lenovo_ec_sensors", Category::motherboard},
     {"applesmc", Category::motherboard},
-    {"sch56", Category::motherboard},
-}};
+    {"surface_fan", Category::motherboard},
+    {"oxpec", Category::motherboard},
+    {"gpd_fan", Category::motherboard},
+    {"steamdeck_hwmon", Category::motherboard},
+    {"msi_wmi_platform", Category::motherboard},
+});
 
 constexpr std::array<std::string_view, 1> kSlowChips{"drivetemp"};
 
@@ -51,11 +99,13 @@ struct GpuChannelRole {
     std::string_view name;
 };
 
-constexpr std::array<GpuChannelRole, 11> kGpuChannelRoles{{
+constexpr std::array<GpuChannelRole, 17> kGpuChannelRoles{{
     {ChannelKind::temperature, "edge", 0, "temp-core", "GPU Core"},
     {ChannelKind::temperature, "", 1, "temp-core", "GPU Core"},
+    {ChannelKind::temperature, "pkg", 0, "temp-core", "GPU Core"},  // xe
     {ChannelKind::temperature, "junction", 0, "temp-hotspot", "GPU Hot Spot"},
     {ChannelKind::temperature, "mem", 0, "temp-memory", "GPU Memory"},
+    {ChannelKind::temperature, "vram", 0, "temp-memory", "GPU Memory"},  // xe
     {ChannelKind::fan, "", 1, "fan", "GPU Fan"},
     {ChannelKind::pwm, "", 1, "fan-control", "GPU Fan Control"},
     {ChannelKind::voltage, "vddgfx", 0, "voltage-core", "GPU Core Voltage"},
@@ -63,6 +113,11 @@ constexpr std::array<GpuChannelRole, 11> kGpuChannelRoles{{
     {ChannelKind::power, "PPT", 0, "power", "GPU Power"},
     {ChannelKind::power, "", 1, "power", "GPU Power"},
     {ChannelKind::power, "slowPPT", 0, "power-slow", "GPU Power (Slow)"},
+    // i915 and xe count energy instead: the whole card, and xe's GPU package apart.
+    {ChannelKind::energy, "", 1, "power", "GPU Power"},
+    {ChannelKind::energy, "card", 0, "power", "GPU Power"},
+    {ChannelKind::energy, "pkg", 0, "power-package", "GPU Package Power"},
+    {ChannelKind::voltage, "", 0, "voltage-core", "GPU Core Voltage"},  // i915
 }};
 
 struct KindText {
@@ -71,12 +126,13 @@ struct KindText {
 };
 
 // Indexed by ChannelKind.
-constexpr std::array<KindText, 5> kKindTexts{{
+constexpr std::array<KindText, 6> kKindTexts{{
     {"temp", "Temperature"},
     {"fan", "Fan"},
     {"pwm", "Fan Control"},
     {"in", "Voltage"},
     {"power", "Power"},
+    {"energy", "Power"},
 }};
 
 // What a fan label says the fan cools; the Cooling page looks for these words in ids.

@@ -17,13 +17,15 @@ struct KindReading {
     RawUnit unit;
 };
 
-// Indexed by ChannelKind. A fan controller's duty cycle is reported as a load in percent.
-constexpr std::array<KindReading, 5> kKindReadings{{
+// Indexed by ChannelKind. A fan controller's duty cycle is reported as a load in percent, an
+// energy counter as the power between two passes.
+constexpr std::array<KindReading, 6> kKindReadings{{
     {model::SensorType::temperature, RawUnit::millidegree_celsius},
     {model::SensorType::fan, RawUnit::rpm},
     {model::SensorType::load, RawUnit::pwm_duty},
     {model::SensorType::voltage, RawUnit::millivolt},
     {model::SensorType::power, RawUnit::microwatt},
+    {model::SensorType::power, RawUnit::microjoule},
 }};
 
 struct ChannelFiles {
@@ -81,10 +83,16 @@ HwmonSource::HwmonSource(const HwmonChip& chip, HardwareIndex hardware, Catalog&
     : gate_(chip.device_dir), slow_(chip_is_slow(chip.name)) {
     const auto id_start = chip_id_start(chip);
     const auto channels = list_channels(chip.dir);
+    const auto has_power_reading = [&](unsigned index) {
+        const auto power = channels.find({ChannelKind::power, index});
+        return power != channels.end() && !power->second.reading(ChannelKind::power).empty();
+    };
     for (const auto& [key, files] : channels) {
         const auto& [kind, index] = key;
         const auto& reading_path = files.reading(kind);
         if (reading_path.empty()) continue;
+        // A chip that reports the power itself needs no second figure from its energy.
+        if (kind == ChannelKind::energy && has_power_reading(index)) continue;
         auto file = KernelFile::open(reading_path);
         if (!file) {
             notes.push_back(reading_path.string() + ": cannot be opened");
@@ -97,24 +105,38 @@ HwmonSource::HwmonSource(const HwmonChip& chip, HardwareIndex hardware, Catalog&
         const auto& reading = kKindReadings[static_cast<std::size_t>(kind)];
         const auto sensor =
             catalog.add_sensor(hardware, id_start + naming.channel, naming.name, reading.type);
-        channels_.push_back({std::move(*file), sensor, reading.unit, std::nullopt});
+        auto rate =
+            kind == ChannelKind::energy ? std::optional<CounterRate>(CounterRate()) : std::nullopt;
+        channels_.push_back({std::move(*file), sensor, reading.unit, std::nullopt, rate});
     }
+}
+
+std::optional<double> HwmonSource::read_value(Channel& channel, SteadyTime time) {
+    const auto raw = channel.file.read_integer();
+    if (!channel.energy) {
+        if (!raw) return std::nullopt;
+        return to_sensor_unit(channel.unit, static_cast<double>(*raw));
+    }
+    if (!raw || *raw < 0) {
+        channel.energy->forget();
+        return std::nullopt;
+    }
+    const auto per_second = channel.energy->update(static_cast<std::uint64_t>(*raw), time);
+    if (!per_second) return std::nullopt;
+    return to_sensor_unit(channel.unit, *per_second);
 }
 
 void HwmonSource::sample(const Pass& pass, ReadingBatch& batch) {
     if (gate_.asleep()) {
-        for (auto& channel : channels_)
+        for (auto& channel : channels_) {
             channel.last.reset();
+            if (channel.energy) channel.energy->forget();
+        }
         return;
     }
     const bool read_now = !slow_ || slow_sensors_due(pass);
     for (auto& channel : channels_) {
-        if (read_now) {
-            const auto raw = channel.file.read_integer();
-            channel.last =
-                raw ? std::optional(to_sensor_unit(channel.unit, static_cast<double>(*raw)))
-                    : std::nullopt;
-        }
+        if (read_now) channel.last = read_value(channel, pass.time);
         if (channel.last) batch.add(channel.sensor, *channel.last);
     }
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "sources/counter_rate.hpp"
 #include "sources/hwmon_chip.hpp"
 #include "sources/sensor_source.hpp"
 #include "sysfs/kernel_file.hpp"
@@ -12,7 +13,7 @@
 
 namespace calidra::sensor_bridge {
 
-// The temperature, fan, fan-control, voltage and power channels of one hwmon chip. Ids
+// The temperature, fan, fan-control, voltage, power and energy channels of one hwmon chip. Ids
 // are "{category}-{chip}-{device}-{channel}", e.g. "board-nct6798-nct6775.656-fan2".
 class HwmonSource final : public SensorSource {
   public:
@@ -27,8 +28,11 @@ class HwmonSource final : public SensorSource {
         KernelFile file;
         SensorIndex sensor;
         RawUnit unit;
-        std::optional<double> last;  // carried over between the reads of a slow chip
+        std::optional<double> last;         // carried over between the reads of a slow chip
+        std::optional<CounterRate> energy;  // for an energy counter, which gives a power
     };
+
+    static std::optional<double> read_value(Channel& channel, SteadyTime time);
 
     RuntimePowerGate gate_;
     bool slow_;

@@ -12,12 +12,13 @@ struct KindPrefix {
     bool bare_value;  // the value file has no suffix ("pwm1")
 };
 
-constexpr std::array<KindPrefix, 5> kKindPrefixes{{
+constexpr std::array<KindPrefix, 6> kKindPrefixes{{
     {"temp", ChannelKind::temperature, false},
     {"fan", ChannelKind::fan, false},
     {"pwm", ChannelKind::pwm, true},
     {"in", ChannelKind::voltage, false},
     {"power", ChannelKind::power, false},
+    {"energy", ChannelKind::energy, false},
 }};
 
 struct ItemSuffix {

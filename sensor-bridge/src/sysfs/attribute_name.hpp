@@ -6,7 +6,8 @@
 namespace calidra::sensor_bridge {
 
 // The hwmon channel kinds the bridge reports (the sysfs-class-hwmon ABI).
-enum class ChannelKind { temperature, fan, pwm, voltage, power };
+// An energy counter is reported as the power it gives between two passes.
+enum class ChannelKind { temperature, fan, pwm, voltage, power, energy };
 
 // What one file of a channel holds.
 enum class AttributeItem {

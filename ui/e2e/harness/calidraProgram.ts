@@ -13,6 +13,9 @@ import type { RunningApp } from './runningApp';
 const BUILD_DIR = process.env.CALIDRA_BUILD_DIR ?? fileURLToPath(new URL('../../../build', import.meta.url));
 const PROGRAM = join(BUILD_DIR, 'calidra');
 const FAKE_BRIDGE = join(BUILD_DIR, 'backend', 'bridge', 'fake_sensor_bridge');
+/** The Linux sensor bridge and what its tests build beside it (the NVML stand-in). */
+export const SENSOR_BRIDGE_BUILD_DIR = join(BUILD_DIR, 'sensor-bridge');
+const LINUX_BRIDGE = join(SENSOR_BRIDGE_BUILD_DIR, 'Calidra.SensorBridge');
 const BRIDGE_NAME = 'Calidra.SensorBridge';
 const START_TIMEOUT_MS = 30_000;
 const STOP_TIMEOUT_MS = 5_000;
@@ -34,6 +37,11 @@ export interface ProgramOptions {
   scenario: string;
   /** Launch the bridge through pkexec, which refuses here (no polkit agent), as a user would. */
   elevateBridge?: boolean;
+  /**
+   * Install the real Linux bridge instead of the fake, with these environment variables
+   * (a captured tree through CALIDRA_SYSFS_ROOT, ...); the scenario is then unused.
+   */
+  linuxBridgeEnvironment?: Record<string, string>;
 }
 
 export interface RunningProgram extends RunningApp {
@@ -42,14 +50,14 @@ export interface RunningProgram extends RunningApp {
 }
 
 /** Starts the program; a start that fails reports the program's diagnostic log. */
-export async function startProgram({ scenario, elevateBridge = false }: ProgramOptions): Promise<RunningProgram> {
+export async function startProgram({ scenario, elevateBridge = false, linuxBridgeEnvironment }: ProgramOptions): Promise<RunningProgram> {
   const prefix = await mkdtemp(join(tmpdir(), 'calidra-program-'));
   const bin = join(prefix, 'bin');
   const resources = join(prefix, 'share', 'calidra');
   await mkdir(bin, { recursive: true });
   await mkdir(resources, { recursive: true });
   await copyFile(PROGRAM, join(bin, 'calidra'));
-  await copyFile(FAKE_BRIDGE, join(resources, BRIDGE_NAME));
+  await copyFile(linuxBridgeEnvironment ? LINUX_BRIDGE : FAKE_BRIDGE, join(resources, BRIDGE_NAME));
   await writeFile(join(resources, `${BRIDGE_NAME}.scenario`), scenario);
 
   // Without a display the program serves its page to a browser instead of opening a window.
@@ -60,6 +68,7 @@ export async function startProgram({ scenario, elevateBridge = false }: ProgramO
   // A test that flips Launch on Startup must not write the developer's own autostart entry.
   env.XDG_CONFIG_HOME = join(prefix, 'config');
   env.XDG_DATA_HOME = join(prefix, 'data');
+  Object.assign(env, linuxBridgeEnvironment);
   const args = ['--serve', '--port', '0', ...(elevateBridge ? ['--elevate-bridge'] : [])];
   const child = spawn(join(bin, 'calidra'), args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
   // The tail of the diagnostic log, for the message of a failed start.
