@@ -161,7 +161,7 @@ class BrowserShellTest : public ::testing::Test {
     static BrowserShellLimits fast_limits() {
         BrowserShellLimits limits;
         limits.heartbeat_interval = 100ms;
-        limits.write_timeout = 2s;
+        limits.connections.write_timeout = 2s;
         return limits;
     }
 
@@ -255,7 +255,7 @@ TEST_F(BrowserShellTest, ServesTheFilesAndAnswersRoutesWithTheIndex) {
     EXPECT_EQ(css->body, "body {\n  margin: 0;\n}\n");
     // The bridge comes before the page's own first script.
     const auto index = http.Get("/cpu")->body;
-    EXPECT_LT(index.find("window.calidraShell"), index.find("bridgeBeforePageScripts"));
+    EXPECT_LT(index.find("window.calidraShell"), index.find("/assets/first.js"));
     EXPECT_NE(index.find("new EventSource('/api/events')"), std::string::npos);
 }
 
@@ -291,18 +291,34 @@ TEST_F(BrowserShellTest, BeyondLoopbackEveryRequestNeedsTheToken) {
     ASSERT_NE(token_start, std::string::npos) << address;
     const auto token = address.substr(token_start + 7);
     EXPECT_EQ(token.size(), 64u);
+    const auto cookie_name = "calidra_token_" + std::to_string(shell_->port());
     auto http = client();
 
     EXPECT_EQ(http.Get("/")->status, 401);
     EXPECT_EQ(http.Post("/api/invoke/get_sensors", "{}", "application/json")->status, 401);
     EXPECT_EQ(http.Get("/?token=" + std::string(64, '0'))->status, 401);
-    EXPECT_EQ(http.Get("/", {{"Cookie", "calidra_token=" + token.substr(1)}})->status, 401);
+    EXPECT_EQ(http.Get("/", {{"Cookie", cookie_name + "=" + token.substr(1)}})->status, 401);
+    // A cookie of another port's server is not this one's.
+    EXPECT_EQ(http.Get("/", {{"Cookie", "calidra_token=" + token}})->status, 401);
 
-    const auto first_visit = http.Get("/?token=" + token);
-    EXPECT_EQ(first_visit->status, 200);
-    const auto cookie = first_visit->get_header_value("Set-Cookie");
-    EXPECT_EQ(cookie, "calidra_token=" + token + "; Path=/; HttpOnly; SameSite=Strict");
-    const httplib::Headers with_cookie{{"Cookie", "theme=dark; calidra_token=" + token}};
+    // The first visit leaves the token in the cookie and sends the browser on to the address
+    // without it, keeping the rest of the address.
+    struct Visit {
+        std::string target;
+        std::string location;
+    };
+    for (const auto& [target, location] : std::vector<Visit>{
+             {"/?token=" + token, "/"},
+             {"/cpu?token=" + token + "&tab=2", "/cpu?tab=2"},
+             {"//elsewhere.example/?token=" + token, "/elsewhere.example/"},
+         }) {
+        const auto first_visit = http.Get(target);
+        EXPECT_EQ(first_visit->status, 303) << target;
+        EXPECT_EQ(first_visit->get_header_value("Location"), location) << target;
+        EXPECT_EQ(first_visit->get_header_value("Set-Cookie"),
+                  cookie_name + "=" + token + "; Path=/; HttpOnly; SameSite=Strict");
+    }
+    const httplib::Headers with_cookie{{"Cookie", "theme=dark; " + cookie_name + "=" + token}};
     EXPECT_EQ(http.Get("/cpu", with_cookie)->status, 200);
     EXPECT_EQ(http.Post("/api/invoke/is_initialized", with_cookie, "{}", "application/json")->body,
               "true");
