@@ -214,6 +214,16 @@ TEST_F(BrowserShellTest, RefusesUnknownCommandsAndBadArgumentsAndReportsFailures
              {"/api/invoke/Get_Sensors", "", 404, R"(Unknown command "Get_Sensors")"},
              {"/api/invoke/get_sensors", "[1]", 400, "The arguments must be a JSON object"},
              {"/api/invoke/get_sensors", "{not json", 400, "The arguments must be a JSON object"},
+             {"/api/invoke/refuse_everything", R"({"enabled":false,"enabled":true})", 400,
+              "The arguments must be a JSON object"},
+             {"/api/invoke/refuse_everything", R"({"a":{"b":1,"b":2}})", 400,
+              "The arguments must be a JSON object"},
+             {"/api/invoke/refuse_everything", std::string("{}\0", 3), 400,
+              "The arguments must be a JSON object"},
+             {"/api/invoke/refuse_everything", "{} {}", 400, "The arguments must be a JSON object"},
+             // The same key in two objects is no repetition.
+             {"/api/invoke/refuse_everything", R"({"a":{"b":1},"c":{"b":2}} )", 400,
+              "Not like that"},
              {"/api/invoke/refuse_everything", "{}", 400, "Not like that"},
              {"/api/invoke/fail_always", "{}", 500, "Disk full"},
          }) {
