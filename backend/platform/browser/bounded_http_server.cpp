@@ -311,6 +311,18 @@ BoundedHttpServer::BoundedHttpServer(ConnectionLimits limits) : limits_(limits) 
 
 BoundedHttpServer::~BoundedHttpServer() = default;
 
+bool BoundedHttpServer::bind_to_port(const std::string& host, int port) {
+    if (!httplib::Server::bind_to_port(host, port)) return false;
+    browser_system::widen_listen_backlog(static_cast<NativeSocket>(svr_sock_.load()));
+    return true;
+}
+
+int BoundedHttpServer::bind_to_any_port(const std::string& host) {
+    const int port = httplib::Server::bind_to_any_port(host);
+    if (port > 0) browser_system::widen_listen_backlog(static_cast<NativeSocket>(svr_sock_.load()));
+    return port;
+}
+
 void BoundedHttpServer::set_request_check(HandlerWithResponse check) {
     request_check_ = std::move(check);
 }

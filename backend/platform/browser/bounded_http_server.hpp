@@ -26,8 +26,10 @@ class BoundedHttpServer : private httplib::Server {
     BoundedHttpServer(const BoundedHttpServer&) = delete;
     BoundedHttpServer& operator=(const BoundedHttpServer&) = delete;
 
-    using httplib::Server::bind_to_any_port;
-    using httplib::Server::bind_to_port;
+    // As the library's, with a listen backlog for bursts of connections: the library's own
+    // (5) let a burst of a few connections drop the next ones' handshakes for a second.
+    bool bind_to_port(const std::string& host, int port);
+    int bind_to_any_port(const std::string& host);
     using httplib::Server::Get;
     using httplib::Server::listen_after_bind;
     using httplib::Server::Post;

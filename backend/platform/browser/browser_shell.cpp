@@ -316,4 +316,8 @@ std::size_t BrowserShell::open_pages() const {
     return server_->streams.open_count();
 }
 
+std::size_t BrowserShell::open_connections() const {
+    return server_->http.open_connections();
+}
+
 }  // namespace calidra::platform

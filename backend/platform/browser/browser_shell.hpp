@@ -47,6 +47,8 @@ class BrowserShell final : public Shell {
     // The pages that have the user interface open: each holds one event stream. A page
     // that has gone counts until its stream's next write fails (a heartbeat at the latest).
     std::size_t open_pages() const;
+    // The clients' connections open now, at most `BrowserShellLimits::connections` many.
+    std::size_t open_connections() const;
 
   private:
     struct Server;

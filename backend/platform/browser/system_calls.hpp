@@ -23,6 +23,9 @@ void fill_with_random_bytes(std::span<unsigned char> bytes);
 // back at once, while a second shell on the same port must fail to bind.
 void prepare_listening_socket(NativeSocket socket);
 
+// Gives a listening socket the system's largest backlog of connections not yet accepted.
+void widen_listen_backlog(NativeSocket socket);
+
 // Why the last failed bind or listen failed.
 struct ListenFailure {
     bool address_in_use = false;

@@ -33,6 +33,11 @@ void prepare_listening_socket(NativeSocket socket) {
     setsockopt(static_cast<int>(socket), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
 }
 
+// Listening again only changes the backlog.
+void widen_listen_backlog(NativeSocket socket) {
+    listen(static_cast<int>(socket), SOMAXCONN);
+}
+
 void clear_socket_error() {
     errno = 0;
 }

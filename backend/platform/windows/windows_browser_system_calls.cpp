@@ -30,6 +30,10 @@ void fill_with_random_bytes(std::span<unsigned char> bytes) {
 // SO_EXCLUSIVEADDRUSE would not.
 void prepare_listening_socket(NativeSocket /*socket*/) {}
 
+// A second listen changes nothing here: the build gives the library its backlog instead
+// (CPPHTTPLIB_LISTEN_BACKLOG in cmake/WindowsBuild.cmake).
+void widen_listen_backlog(NativeSocket /*socket*/) {}
+
 void clear_socket_error() {
     WSASetLastError(0);
 }
