@@ -34,10 +34,28 @@ export interface ProgramOptions {
   scenario: string;
   /** Launch the bridge through pkexec, which refuses here (no polkit agent), as a user would. */
   elevateBridge?: boolean;
+  /** An address beyond loopback to serve on (--bind), which puts the shell in token mode. */
+  bind?: string;
+  /** Soft and hard limit of open descriptors to start the program with. */
+  descriptorLimit?: number;
+}
+
+export interface RunningProgram extends RunningApp {
+  /** The address the program printed for the browser to open, with the token in token mode. */
+  address: string;
+  /** Where the program keeps the user's configuration (the autostart entry goes below). */
+  configHome: string;
+  /** The tail of the program's diagnostic log so far. */
+  log(): string;
 }
 
 /** Starts the program; a start that fails reports the program's diagnostic log. */
-export async function startProgram({ scenario, elevateBridge = false }: ProgramOptions): Promise<RunningApp> {
+export async function startProgram({
+  scenario,
+  elevateBridge = false,
+  bind,
+  descriptorLimit,
+}: ProgramOptions): Promise<RunningProgram> {
   const prefix = await mkdtemp(join(tmpdir(), 'calidra-program-'));
   const bin = join(prefix, 'bin');
   const resources = join(prefix, 'share', 'calidra');
@@ -55,8 +73,20 @@ export async function startProgram({ scenario, elevateBridge = false }: ProgramO
   // A test that flips Launch on Startup must not write the developer's own autostart entry.
   env.XDG_CONFIG_HOME = join(prefix, 'config');
   env.XDG_DATA_HOME = join(prefix, 'data');
-  const args = ['--serve', '--port', '0', ...(elevateBridge ? ['--elevate-bridge'] : [])];
-  const child = spawn(join(bin, 'calidra'), args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  const args = [
+    '--serve',
+    '--port',
+    '0',
+    ...(elevateBridge ? ['--elevate-bridge'] : []),
+    ...(bind ? ['--bind', bind] : []),
+  ];
+  const child =
+    descriptorLimit === undefined
+      ? spawn(join(bin, 'calidra'), args, { env, stdio: ['ignore', 'pipe', 'pipe'] })
+      : spawn('prlimit', [`--nofile=${descriptorLimit}:${descriptorLimit}`, '--', join(bin, 'calidra'), ...args], {
+          env,
+          stdio: ['ignore', 'pipe', 'pipe'],
+        });
   // The tail of the diagnostic log, for the message of a failed start.
   let log = '';
   child.stderr.setEncoding('utf8').on('data', (text: string) => (log = (log + text).slice(-LOG_TAIL)));
@@ -73,12 +103,12 @@ export async function startProgram({ scenario, elevateBridge = false }: ProgramO
   };
 
   try {
-    const url = await new Promise<string>((resolve, reject) => {
+    const address = await new Promise<string>((resolve, reject) => {
       let out = '';
       const timer = setTimeout(() => reject(new Error('the program printed no address in time')), START_TIMEOUT_MS);
       child.stdout.setEncoding('utf8').on('data', (text: string) => {
         out += text;
-        const match = /Calidra is running at (http:\/\/127\.0\.0\.1:\d+)\//.exec(out);
+        const match = /Calidra is running at (http:\/\/\S+)\n/.exec(out);
         if (match) {
           clearTimeout(timer);
           resolve(match[1] as string);
@@ -89,7 +119,16 @@ export async function startProgram({ scenario, elevateBridge = false }: ProgramO
         reject(new Error(`the program ended with status ${code}`));
       });
     });
-    return { url, close: stop };
+    // Served beyond loopback, the shell is reached through loopback all the same.
+    const printed = new URL(address);
+    const url = `http://127.0.0.1:${printed.port}`;
+    return {
+      url,
+      address: `${url}${printed.pathname}${printed.search}`,
+      configHome: env.XDG_CONFIG_HOME,
+      log: () => log,
+      close: stop,
+    };
   } catch (error) {
     await stop();
     throw new Error(`${(error as Error).message}; its log:\n${log}`);
