@@ -7,6 +7,7 @@
 #include <charconv>
 #include <condition_variable>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -108,8 +109,10 @@ class BoundedHttpServer::Connection final : public httplib::Stream {
     bool close_after_response = false;
 
     // Reads what the client still sends, for a while, so that the close that follows does
-    // not discard the response the client has not read yet.
+    // not discard the response the client has not read yet. Meanwhile the connection is as
+    // good as idle, and the first to go when another one needs its place.
     void linger() {
+        waiting_since_ = Clock::now().time_since_epoch().count();
         browser_system::shut_down_socket(socket_, true);
         const auto until = Clock::now() + kLingerTime;
         std::array<char, 4096> drain{};
@@ -240,11 +243,12 @@ class BoundedHttpServer::ConnectionThreads final : public httplib::TaskQueue {
             std::lock_guard lock(mutex_);
             ++running_;
         }
+        const auto task = std::make_shared<std::function<void()>>(std::move(serve));
         try {
-            std::thread([this, serve = std::move(serve)]() mutable { run(serve); }).detach();
+            std::thread([this, task] { run(*task); }).detach();
         } catch (const std::system_error&) {
             // No thread to be had: served here, which at least closes the connection.
-            run(serve);
+            run(*task);
         }
     }
 
