@@ -182,7 +182,7 @@ BoundedHttpServer::HandlerResponse BrowserShell::Server::check_request(const Req
     if (is_interface_request(request.method, request.path)) {
         const auto source = request_source(request);
         if (const auto refusal = cross_site_refusal(source)) {
-            refusals.refused(source.origin.value_or("a page whose origin was not sent"), *refusal);
+            refusals.refused(source.origin.value_or("a client that sent no Origin"), *refusal);
             send_api_error(response, 403, "Requests from other sites are refused");
             return HandlerResponse::Handled;
         }

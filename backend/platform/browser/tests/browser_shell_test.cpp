@@ -121,6 +121,27 @@ TEST_F(BrowserShellTest, ServesTheFilesAndAnswersRoutesWithTheIndex) {
     EXPECT_NE(index.find("new EventSource('/api/events')"), std::string::npos);
 }
 
+// Compressing cost far more processor time than it saved bytes on loopback (316 ms of
+// Brotli for a 57 KB reply).
+TEST_F(BrowserShellTest, RepliesAreNeverCompressed) {
+    start();
+    const httplib::Headers accepting{{"Accept-Encoding", "br, gzip, deflate"}};
+    auto http = client();
+    http.set_decompress(false);
+    const auto index = http.Get("/", accepting);
+    const auto reply = http.Post("/api/invoke/get_sensors", accepting, "{}", "application/json");
+    ASSERT_TRUE(index && reply);
+    EXPECT_FALSE(index->has_header("Content-Encoding"));
+    EXPECT_FALSE(reply->has_header("Content-Encoding"));
+    EXPECT_EQ(json::parse(reply->body)[0]["id"], "cpu-0");
+    RawClient stream(shell_->port(), "GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                         std::to_string(shell_->port()) +
+                                         "\r\nAccept-Encoding: br, gzip\r\n\r\n");
+    const auto head = stream.read_some();
+    EXPECT_NE(head.find("200 OK"), std::string::npos);
+    EXPECT_EQ(head.find("Content-Encoding"), std::string::npos);
+}
+
 TEST_F(BrowserShellTest, RefusesHostsOtherThanTheBoundLoopbackName) {
     start();
     auto http = client();
