@@ -111,9 +111,17 @@ describe.runIf(built)('the program in its browser shell, with the fake bridge', 
     await expect.poll(() => statValue(page, 'Active Sensors').textContent()).toBe('11');
     const cookies = await browser.context.cookies(program.url);
     expect(cookies.map((cookie) => cookie.name)).toEqual([`calidra_token_${new URL(program.url).port}`]);
-    await page.getByRole('link', { name: 'CPU' }).click();
+    // Every page, under the shell's Content-Security-Policy (afterEach checks for violations).
+    for (const name of ['CPU', 'GPU', 'Storage', 'Cooling', 'Charts', 'Alerts', 'Diagnostics', 'Settings']) {
+      const link = page.getByRole('link', { name, exact: true });
+      const path = await link.getAttribute('href');
+      await link.click();
+      await page.waitForURL(`${program.url}${path}`);
+      await expect.poll(() => page.locator('main').textContent()).not.toBe('');
+    }
+    await page.getByRole('link', { name: 'CPU', exact: true }).click();
     await page.reload();
-    await expect.poll(() => statValue(page, 'Package Power').textContent()).not.toBe('');
+    await expect.poll(() => statValue(page, 'Package Power').textContent()).toMatch(/ W$/);
     await saveScreenshot(page, 'shell-token-mode-cpu');
   });
 

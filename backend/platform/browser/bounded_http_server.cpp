@@ -74,10 +74,14 @@ class BoundedHttpServer::Connection final : public httplib::Stream {
     }
     bool ended() const { return ended_; }
 
-    // Since when it has waited for its current request; nothing while it answers one.
-    std::optional<Clock::rep> waiting_since() const {
+    // Which idle connection goes first when one more needs a place: one that has never
+    // had a request answered (as a client that only holds connections open) before one
+    // that has, a browser's kept-alive connection; among them the one that has waited
+    // longest. Nothing while it answers a request.
+    std::optional<std::pair<bool, Clock::rep>> eviction_order() const {
         const auto since = waiting_since_.load();
-        return since == kNotWaiting ? std::nullopt : std::optional(since);
+        if (since == kNotWaiting) return std::nullopt;
+        return std::pair(answered_.load(), since);
     }
 
     void await_request() {
@@ -159,6 +163,7 @@ class BoundedHttpServer::Connection final : public httplib::Stream {
 
     ssize_t write(const char* source, size_t size) override {
         waiting_since_ = kNotWaiting;
+        answered_ = true;
         if (!wait(SocketWait::writable, write_deadline())) return -1;
         const auto sent = browser_system::send_some(socket_, {source, size});
         return sent < 0 ? -1 : static_cast<ssize_t>(sent);
@@ -223,6 +228,7 @@ class BoundedHttpServer::Connection final : public httplib::Stream {
     const ConnectionLimits& limits_;
     std::atomic<bool> ended_{false};
     std::atomic<Clock::rep> waiting_since_{kNotWaiting};
+    std::atomic<bool> answered_{false};
     Clock::time_point deadline_;
     bool request_started_ = false;
     bool reading_body_ = false;
@@ -370,15 +376,19 @@ bool BoundedHttpServer::admit(Connection& connection) {
     std::lock_guard lock(mutex_);
     if (stopping_) return false;
     if (connections_.size() >= limits_.max_connections) {
-        Connection* oldest = nullptr;
+        Connection* victim = nullptr;
+        std::optional<std::pair<bool, Clock::rep>> victim_order;
         for (auto* open : connections_) {
-            const auto since = open->waiting_since();
-            if (since && (!oldest || *since < *oldest->waiting_since())) oldest = open;
+            const auto order = open->eviction_order();
+            if (order && (!victim_order || *order < *victim_order)) {
+                victim = open;
+                victim_order = order;
+            }
         }
-        if (!oldest) return false;
+        if (!victim) return false;
         // Ended under the lock: its thread cannot close the socket before withdrawing.
-        oldest->end();
-        connections_.remove(oldest);
+        victim->end();
+        connections_.remove(victim);
     }
     connections_.push_back(&connection);
     return true;

@@ -8,8 +8,9 @@ namespace calidra::platform {
 struct ConnectionLimits {
     // Connections open at once, well below any descriptor limit so that the rest of the
     // program (the bridge's listener and socket) always finds descriptors. A connection
-    // beyond this closes the one that has waited longest for its request, or is closed
-    // itself when every connection is busy answering.
+    // beyond this closes an idle one, first those that never had a request answered and
+    // the one that has waited longest among them, or is closed itself when every
+    // connection is busy answering.
     std::size_t max_connections = 64;
     // A request must arrive whole, head and body, this long after its first byte; an idle
     // connection waits this long for the first byte of its next request.

@@ -47,6 +47,23 @@ std::string status_line(const std::string& response) {
     return response.substr(0, response.find("\r\n"));
 }
 
+// One whole response with a Content-Length from a connection that stays open.
+std::string read_response(RawClient& client) {
+    std::string response;
+    while (true) {
+        const auto head_end = response.find("\r\n\r\n");
+        if (head_end != std::string::npos) {
+            const auto length_at = response.find("Content-Length: ");
+            const auto length =
+                length_at < head_end ? std::stoul(response.substr(length_at + 16)) : 0;
+            if (response.size() >= head_end + 4 + length) return response;
+        }
+        const auto more = client.read_some();
+        if (more.empty()) return response;
+        response += more;
+    }
+}
+
 class HostileClientsTest : public BrowserShellTest {
   protected:
     void start_recorded(BrowserShellLimits limits = fast_limits()) {
@@ -315,13 +332,18 @@ TEST_F(HostileClientsTest, SlowClientsNeitherDelayOthersNorStay) {
     EXPECT_EQ(shell_->open_connections(), 0u);
 }
 
-TEST_F(HostileClientsTest, IdleConnectionsBeyondTheCapCloseTheOldestFirst) {
+TEST_F(HostileClientsTest, IdleConnectionsBeyondTheCapCloseTheOldestUnansweredFirst) {
     auto limits = fast_limits();
     limits.connections.max_connections = 16;
     start_recorded(limits);
     const auto port = shell_->port();
     EventReader page(port);
     ASSERT_TRUE(page.wait_for_heartbeat());
+    // A browser's connection, kept alive after its first request.
+    const auto request = "GET /assets/style.css HTTP/1.1\r\n" + host_header() + "\r\n";
+    RawClient kept_alive(port, request);
+    EXPECT_EQ(status_line(read_response(kept_alive)), "HTTP/1.1 200 OK");
+    std::this_thread::sleep_for(10ms);
     std::vector<std::unique_ptr<RawClient>> idle;
     for (int i = 0; i < 40; ++i) {
         idle.push_back(std::make_unique<RawClient>(port, ""));
@@ -331,6 +353,9 @@ TEST_F(HostileClientsTest, IdleConnectionsBeyondTheCapCloseTheOldestFirst) {
     EXPECT_LE(shell_->open_connections(), 16u);
     std::string rest;
     EXPECT_TRUE(idle.front()->read_to_end(rest)) << "the oldest idle connection stayed open";
+    // Connections that only ever held a place went before the one that had been answered.
+    ASSERT_TRUE(kept_alive.send_more(request));
+    EXPECT_EQ(status_line(read_response(kept_alive)), "HTTP/1.1 200 OK");
     // The page's event stream is busy, not idle, and stays.
     shell_->emit("still-here", "1");
     EXPECT_EQ(page.wait_for(1).size(), 1u);
