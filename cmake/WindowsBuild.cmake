@@ -35,6 +35,8 @@ endif()
 add_library(PkgConfig::HTTPLIB INTERFACE IMPORTED GLOBAL)
 set_target_properties(PkgConfig::HTTPLIB PROPERTIES
     INTERFACE_INCLUDE_DIRECTORIES "${CALIDRA_HTTPLIB_SOURCE}"
+    # The library's default backlog (5) drops connections in a burst of a few.
+    INTERFACE_COMPILE_DEFINITIONS "CPPHTTPLIB_LISTEN_BACKLOG=SOMAXCONN"
     INTERFACE_LINK_LIBRARIES "ws2_32;crypt32")
 
 set(CMAKE_FIND_PACKAGE_REDIRECTS_DIR "${PROJECT_BINARY_DIR}/package-redirects")

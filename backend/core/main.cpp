@@ -16,6 +16,7 @@
 #include "core/shell_app_handle.hpp"
 #include "core/supervisor.hpp"
 #include "model/sensor_cache.hpp"
+#include "platform/descriptor_limit.hpp"
 #include "platform/launch_on_startup.hpp"
 #include "platform/shell.hpp"
 
@@ -60,6 +61,7 @@ platform::CommandHandler make_commands(model::SensorCacheHandle cache,
 }
 
 void run(const core::AppOptions& options) {
+    platform::raise_descriptor_limit();
     const auto cache = model::make_sensor_cache();
     auto settings = core::shell_settings(options);
     settings.window.hottest_temperature = [cache] {
