@@ -65,9 +65,14 @@ class Supervisor {
     void settle_start(const std::function<void(model::SensorCache&)>& change);
     void emit_diagnostics_locked();
     void run_main_loop();
+    void handle_message(const bridge::BridgeMessage& message);
     void publish_readings(const std::vector<bridge::BridgeReading>& readings);
     // False when the relaunch was refused and the fallback has run.
     bool restart(std::uint32_t& failure_count);
+    // After a relaunch: waits through heartbeats, up to the post-restart timeout, for the
+    // new bridge's discovery and adopts it. Returns the first other message, for the main
+    // loop to handle.
+    std::optional<bridge::BridgeMessage> await_rediscovery();
     void adopt_discovery(const bridge::BridgeMessage& discovery);
 
     AppHandle& app_;
