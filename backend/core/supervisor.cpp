@@ -86,8 +86,8 @@ void Supervisor::run() {
 }
 
 bridge::LaunchOutcome Supervisor::launch() {
-    return bridge::launch_bridge(
-        bridge_path_, {*environment_.processes, *environment_.launcher, environment_.timings});
+    return bridge::launch_bridge(bridge_path_, {*environment_.processes, *environment_.launcher,
+                                                environment_.timings, environment_.verbose_log});
 }
 
 void Supervisor::settle_start(const std::function<void(model::SensorCache&)>& change) {
@@ -285,9 +285,12 @@ void Supervisor::adopt_discovery(const bridge::BridgeMessage& discovery) {
     });
 }
 
-void run_supervisor(AppHandle& app, model::SensorCacheHandle cache, bool elevate_bridge) {
+void run_supervisor(AppHandle& app, model::SensorCacheHandle cache, bool elevate_bridge,
+                    bool verbose_log) {
     const bool elevate = elevate_bridge || platform::elevation_requested_by_environment();
-    Supervisor(app, std::move(cache), system_supervisor_environment(elevate)).run();
+    auto environment = system_supervisor_environment(elevate);
+    environment.verbose_log = verbose_log;
+    Supervisor(app, std::move(cache), std::move(environment)).run();
 }
 
 }  // namespace calidra::core

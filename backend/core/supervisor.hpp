@@ -34,6 +34,8 @@ struct SupervisorEnvironment {
     std::shared_ptr<platform::ProcessTable> processes;
     std::shared_ptr<platform::BridgeLauncher> launcher;
     FallbackRunner run_fallback;
+    // Log every line the bridge sends, not only those of the first minute after a launch.
+    bool verbose_log = false;
 };
 
 // The program's environment: default timings, this build's search list, the system's
@@ -85,7 +87,8 @@ class Supervisor {
 
 // The start-up hook's entry for the supervisor's thread, with the program's environment.
 // `elevate_bridge` comes from the command line (--elevate-bridge); the environment variable
-// CALIDRA_ELEVATE_BRIDGE=1 asks for it as well.
-void run_supervisor(AppHandle& app, model::SensorCacheHandle cache, bool elevate_bridge = false);
+// CALIDRA_ELEVATE_BRIDGE=1 asks for it as well. `verbose_log` too (--verbose).
+void run_supervisor(AppHandle& app, model::SensorCacheHandle cache, bool elevate_bridge = false,
+                    bool verbose_log = false);
 
 }  // namespace calidra::core
