@@ -30,6 +30,11 @@ BridgeConnection::~BridgeConnection() {
 }
 
 std::optional<BridgeMessage> BridgeConnection::receive(std::chrono::milliseconds timeout) {
+    // By now the caller is done with the burst's last message as well.
+    if (release_due_) {
+        platform::release_free_heap_memory();
+        release_due_ = false;
+    }
     auto received = lines_.receive(timeout);
     switch (received.status) {
         case LineReceiver::Status::timed_out:
@@ -53,14 +58,14 @@ std::optional<BridgeMessage> BridgeConnection::receive(std::chrono::milliseconds
     } else {
         message = decode_bridge_line(decoding_, traffic_, line.text);
     }
-    release_memory_after_burst(line.wire_bytes, received.drained);
+    note_burst(line.wire_bytes, received.drained);
     return message;
 }
 
-void BridgeConnection::release_memory_after_burst(std::size_t wire_bytes, bool drained) {
+void BridgeConnection::note_burst(std::size_t wire_bytes, bool drained) {
     burst_bytes_ += wire_bytes;
     if (!drained) return;
-    if (burst_bytes_ >= kBurstWorthReleasing) platform::release_free_heap_memory();
+    release_due_ = burst_bytes_ >= kBurstWorthReleasing;
     burst_bytes_ = 0;
 }
 

@@ -75,9 +75,9 @@ class BridgeConnection {
     };
 
     model::BridgeDiagnostics snapshot(const std::unordered_set<std::string>* reported_ids) const;
-    // Once a burst of lines has been taken and the channel is empty again, hands the memory
-    // it needed back to the system.
-    void release_memory_after_burst(std::size_t wire_bytes, bool drained);
+    // Once a burst of lines has been taken and the channel is empty again, the memory it
+    // needed is handed back to the system at the next receive.
+    void note_burst(std::size_t wire_bytes, bool drained);
 
     std::string bridge_path_;
     LineReceiver lines_;
@@ -96,6 +96,7 @@ class BridgeConnection {
     TrafficLog traffic_;
     // Bytes taken since the channel was last empty.
     std::size_t burst_bytes_ = 0;
+    bool release_due_ = false;
 };
 
 }  // namespace calidra::bridge

@@ -107,7 +107,11 @@ void run_bridge_reader(platform::TcpStream socket, LineSender lines) {
             .wire_bytes = cut.wire_bytes,
             .overlong = cut.overlong};
         lines.report_buffer(raw.capacity());
-        if (raw.capacity() > kKeptLineBufferSize) raw = std::string();
+        if (raw.capacity() > kKeptLineBufferSize) {
+            // Assigning an empty string would keep the allocation.
+            raw.clear();
+            raw.shrink_to_fit();
+        }
         if (!lines.send(std::move(line))) {
             core::log_line("[BRIDGE] Receiver channel disconnected.");
             break;
