@@ -84,11 +84,12 @@ void run(const core::AppOptions& options) {
     shell_for_commands->store(shell.get());
     if (const auto address = shell->page_address())
         std::cout << core::app_config::kProductName << " is running at " << *address << std::endl;
-    core::setupHook(std::make_shared<core::ShellAppHandle>(shell), cache,
-                    [elevate = options.elevate_bridge](std::shared_ptr<core::AppHandle> app,
-                                                       model::SensorCacheHandle sensor_cache) {
-                        core::run_supervisor(*app, std::move(sensor_cache), elevate);
-                    });
+    core::setupHook(
+        std::make_shared<core::ShellAppHandle>(shell), cache,
+        [elevate = options.elevate_bridge, verbose = options.verbose](
+            std::shared_ptr<core::AppHandle> app, model::SensorCacheHandle sensor_cache) {
+            core::run_supervisor(*app, std::move(sensor_cache), elevate, verbose);
+        });
     shell->run();
 }
 

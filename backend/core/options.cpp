@@ -63,6 +63,8 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
             options.developer_tools = true;
         } else if (name == "--elevate-bridge") {
             options.elevate_bridge = true;
+        } else if (name == "--verbose") {
+            options.verbose = true;
         } else if (name == "--port") {
             const auto port = parse_port(value);
             if (!port)
@@ -100,6 +102,8 @@ monitor to a web browser on this machine and prints the address to open.
                       loopback, the browser needs the access token printed at start
   --devtools          allow the web inspector in the window
   --elevate-bridge    start the sensor bridge through pkexec
+  --verbose           log every message of the sensor bridge, not only those of the
+                      first minute after it starts
   --help              show this help and exit
   --version           show the version and exit
 )";

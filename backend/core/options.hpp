@@ -19,6 +19,8 @@ struct AppOptions {
     // Start the sensor bridge through pkexec, for machines where it needs root to read
     // the hardware.
     bool elevate_bridge = false;
+    // Log every line the sensor bridge sends, not only those of the first minute.
+    bool verbose = false;
 };
 
 struct CommandLine {
