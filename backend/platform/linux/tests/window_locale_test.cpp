@@ -92,6 +92,8 @@ void kill_the_renderer() {
 }
 
 bool page_is_done(const json& seen, Trouble trouble) {
+    // Nothing seen yet: the page is loading, or its renderer is gone.
+    if (!seen.is_object()) return false;
     if (trouble == Trouble::number_formats_throw) return seen.value("fault", json()).is_string();
     return seen.value("summaryCards", json::array()).size() >= 4;
 }
