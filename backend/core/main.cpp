@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/app_config.hpp"
+#include "core/clock.hpp"
 #include "core/commands.hpp"
 #include "core/hottest_temperature.hpp"
 #include "core/log.hpp"
@@ -15,6 +16,7 @@
 #include "core/setup_hook.hpp"
 #include "core/shell_app_handle.hpp"
 #include "core/supervisor.hpp"
+#include "metrics/exposition_format.hpp"
 #include "model/sensor_cache.hpp"
 #include "platform/launch_on_startup.hpp"
 #include "platform/shell.hpp"
@@ -65,6 +67,12 @@ void run(const core::AppOptions& options) {
     settings.window.hottest_temperature = [cache] {
         return cache->with_lock(
             [](const model::SensorCache& state) { return core::hottest_temperature(state); });
+    };
+    // Copied under the lock like a command's answer, formatted after it is released.
+    settings.browser.metrics = [cache] {
+        return metrics::format_exposition(
+            metrics::take_metrics_snapshot(*cache, core::unix_millis_now()),
+            {.version = core::app_config::kVersion});
     };
     const auto page_errors = std::make_shared<core::PageErrorLog>();
     settings.window.page_fault = [page_errors](std::string_view fault) {

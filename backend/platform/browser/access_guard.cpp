@@ -111,4 +111,12 @@ AccessGuard::Verdict AccessGuard::check(std::string_view host_header,
     return refused(401, "Open the address with the access token printed at start");
 }
 
+bool AccessGuard::accepts_bearer(std::string_view authorization_header) const {
+    constexpr std::string_view kScheme = "bearer ";
+    if (token_.empty() || authorization_header.size() < kScheme.size()) return false;
+    // The scheme's name is case-insensitive.
+    if (lowercase(authorization_header.substr(0, kScheme.size())) != kScheme) return false;
+    return same_token(trim(authorization_header.substr(kScheme.size())), token_);
+}
+
 }  // namespace calidra::platform

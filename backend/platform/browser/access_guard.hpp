@@ -27,6 +27,10 @@ class AccessGuard {
     Verdict check(std::string_view host_header, std::string_view cookie_header,
                   std::string_view query_token) const;
 
+    // Whether an Authorization header carries the access token as a bearer token, which is
+    // how a Prometheus server sends it. Never when bound to loopback, where there is none.
+    bool accepts_bearer(std::string_view authorization_header) const;
+
     // Empty when bound to loopback.
     const std::string& token() const { return token_; }
 

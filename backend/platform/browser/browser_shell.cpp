@@ -100,12 +100,23 @@ void BrowserShell::Server::configure() {
     http.Get("/api/.*", [](const Request&, Response& response) {
         send_api_error(response, 404, "No such interface");
     });
+    if (settings.metrics) {
+        http.Get("/metrics", [this](const Request&, Response& response) {
+            response.set_content(settings.metrics(), "text/plain; version=0.0.4; charset=utf-8");
+        });
+    }
     http.Get(".*",
              [this](const Request& request, Response& response) { serve_page(request, response); });
 }
 
 httplib::Server::HandlerResponse BrowserShell::Server::check_access(const Request& request,
                                                                     Response& response) const {
+    // A Prometheus server keeps no cookies: with the access token it sends it as a bearer
+    // token, which only /metrics takes.
+    if (request.path == "/metrics" &&
+        guard->accepts_bearer(request.get_header_value("Authorization"))) {
+        return httplib::Server::HandlerResponse::Unhandled;
+    }
     const auto verdict =
         guard->check(request.get_header_value("Host"), request.get_header_value("Cookie"),
                      request.get_param_value("token"));
