@@ -1,13 +1,10 @@
 #include "metrics/exposition_format.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <limits>
+
+#include "metrics/tests/promtool.hpp"
 
 namespace calidra::metrics {
 namespace {
@@ -222,20 +219,10 @@ TEST(ExpositionFormat, PassesPromtoolsCheck) {
     auto snapshot = snapshot_of(sensors, readings);
     snapshot.health.counters.fallback_mode = true;
 
-    const auto file = std::filesystem::temp_directory_path() /
-                      ("calidra-metrics-" + std::to_string(getpid()) + ".txt");
-    std::ofstream(file, std::ios::binary) << format_exposition(snapshot, kSettings);
-    const auto command = "promtool check metrics < " + file.string() + " 2>&1";
-    std::string verdict;
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char buffer[512];
-    while (const auto size = std::fread(buffer, 1, sizeof(buffer), pipe))
-        verdict.append(buffer, size);
-    const int status = pclose(pipe);
-    std::filesystem::remove(file);
-    EXPECT_EQ(status, 0) << "promtool (installed by scripts/bootstrap) says:\n" << verdict;
-    EXPECT_EQ(verdict, "");
+    const auto verdict = testing::promtool_check_metrics(format_exposition(snapshot, kSettings));
+    EXPECT_EQ(verdict.status, 0) << "promtool (installed by scripts/bootstrap) says:\n"
+                                 << verdict.output;
+    EXPECT_EQ(verdict.output, "");
 }
 
 }  // namespace
