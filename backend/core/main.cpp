@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/access_token_file.hpp"
 #include "core/app_config.hpp"
 #include "core/clock.hpp"
 #include "core/commands.hpp"
@@ -64,6 +65,11 @@ platform::CommandHandler make_commands(model::SensorCacheHandle cache,
 void run(const core::AppOptions& options) {
     const auto cache = model::make_sensor_cache();
     auto settings = core::shell_settings(options);
+    if (!options.token_file.empty()) {
+        auto token = core::read_access_token_file(options.token_file);
+        if (const auto* error = std::get_if<core::AccessTokenError>(&token)) fail(error->reason);
+        settings.browser.access_token = std::get<std::string>(std::move(token));
+    }
     settings.window.hottest_temperature = [cache] {
         return cache->with_lock(
             [](const model::SensorCache& state) { return core::hottest_temperature(state); });

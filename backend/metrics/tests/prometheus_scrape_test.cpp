@@ -19,7 +19,6 @@
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -354,16 +353,22 @@ TEST(PrometheusScrape, HoldsTheProgramsReadingsAndSeesTheBridgeGoSilent) {
                                     [](const json& result) { return result.empty(); }));
 }
 
+// As the service runs it: beyond loopback, with the access token from a file.
 TEST(PrometheusScrape, BeyondLoopbackOnlyTheBearerTokenGetsMetrics) {
+    const std::string token = "scrape-test-token-0123456789abcdef";
+    const auto token_file = std::filesystem::temp_directory_path() /
+                            ("calidra-scrape-token-" + std::to_string(getpid()));
+    std::ofstream(token_file) << token << '\n';
     const auto program_port = free_loopback_port();
     // An IPv4-mapped address counts as beyond loopback for the access token, yet listens
     // on loopback only.
-    RunningProgram program(program_port, {"--bind", "::ffff:127.0.0.1"});
-    std::smatch match;
-    ASSERT_TRUE(
-        std::regex_match(program.address(), match, std::regex(R"(.*\?token=([0-9a-f]{64}))")))
-        << program.address() << program.log();
-    const std::string token = match[1];
+    RunningProgram program(program_port,
+                           {"--bind", "::ffff:127.0.0.1", "--token-file", token_file.string()});
+    std::filesystem::remove(token_file);
+    // A token of the user's own stays out of the output.
+    ASSERT_EQ(program.address(), "Calidra is running at http://[::ffff:127.0.0.1]:" +
+                                     std::to_string(program_port) + "/")
+        << program.log();
     PrometheusServer prometheus(scrape_job("with_token", program_port, token) +
                                 scrape_job("without_token", program_port, ""));
 

@@ -86,12 +86,13 @@ std::string host_and_port(std::string_view address, std::uint16_t port) {
     return result + ":" + std::to_string(port);
 }
 
-AccessGuard::AccessGuard(std::string_view bind_address, std::uint16_t port) {
+AccessGuard::AccessGuard(std::string_view bind_address, std::uint16_t port,
+                         std::string access_token) {
     if (is_loopback_address(bind_address)) {
         allowed_hosts_ = {lowercase(host_and_port(bind_address, port)),
                           host_and_port("localhost", port)};
     } else {
-        token_ = random_token();
+        token_ = access_token.empty() ? random_token() : std::move(access_token);
     }
 }
 

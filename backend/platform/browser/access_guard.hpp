@@ -14,7 +14,8 @@ namespace calidra::platform {
 // `token` query parameter (a first visit) or as the cookie that visit sets.
 class AccessGuard {
   public:
-    AccessGuard(std::string_view bind_address, std::uint16_t port);
+    // Beyond loopback the token is `access_token`, or a random one when that is empty.
+    AccessGuard(std::string_view bind_address, std::uint16_t port, std::string access_token = {});
 
     struct Verdict {
         bool allowed = false;

@@ -202,7 +202,7 @@ ShellStart<BrowserShell> BrowserShell::start(FileTable files, CommandHandler com
     }
     server->port = static_cast<std::uint16_t>(port);
     try {
-        server->guard = std::make_unique<AccessGuard>(address, server->port);
+        server->guard = std::make_unique<AccessGuard>(address, server->port, settings.access_token);
     } catch (const std::exception& error) {
         return {nullptr, error.what()};
     }
@@ -227,7 +227,8 @@ std::optional<std::string> BrowserShell::page_address() const {
     std::string address =
         "http://" + host_and_port(server_->settings.bind_address, server_->port) + "/";
     const auto& token = server_->guard->token();
-    if (!token.empty()) address += "?token=" + token;
+    // A token the user gave is theirs already and stays out of the output and its logs.
+    if (!token.empty() && server_->settings.access_token.empty()) address += "?token=" + token;
     return address;
 }
 
