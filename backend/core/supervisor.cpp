@@ -236,6 +236,7 @@ void Supervisor::publish_readings(const std::vector<bridge::BridgeReading>& read
         state.readings = batch.readings;
         state.cpu_metrics = batch.metrics;
         state.diagnostics = std::move(diagnostics);
+        ++state.counters.reading_batches;
     });
     app_.emit("sensor-readings", model::to_json(batch.readings));
     app_.emit("cpu-metrics", model::to_json(batch.metrics));
@@ -246,6 +247,7 @@ bool Supervisor::restart(std::uint32_t& failure_count) {
     const auto& timings = environment_.timings;
     log_line("[MAIN] Bridge disconnected (failures: " + std::to_string(failure_count) +
              "). Restarting...");
+    cache_->with_lock([](model::SensorCache& state) { ++state.counters.bridge_restarts; });
     std::this_thread::sleep_for(timings.restart_pause);
 
     // The launch's stale-process sweep ends the old bridge if it still runs.

@@ -84,12 +84,13 @@ std::string host_and_port(std::string_view address, std::uint16_t port) {
     return result + ":" + std::to_string(port);
 }
 
-AccessGuard::AccessGuard(std::string_view bind_address, std::uint16_t port) {
+AccessGuard::AccessGuard(std::string_view bind_address, std::uint16_t port,
+                         std::string access_token) {
     if (is_loopback_address(bind_address)) {
         allowed_hosts_ = {lowercase(host_and_port(bind_address, port)),
                           host_and_port("localhost", port)};
     } else {
-        token_ = random_hex(32);
+        token_ = access_token.empty() ? random_hex(32) : std::move(access_token);
         // Named for the port: cookies are shared by every port of a host, and another
         // server on this machine must not find one it could take for its own.
         cookie_name_ = "calidra_token_" + std::to_string(port);
@@ -109,6 +110,14 @@ AccessGuard::Verdict AccessGuard::check(std::string_view host_header,
     }
     if (same_token(cookie_value(cookie_header, cookie_name_), token_)) return allowed();
     return refused(401, "Open the address with the access token printed at start");
+}
+
+bool AccessGuard::accepts_bearer(std::string_view authorization_header) const {
+    constexpr std::string_view kScheme = "bearer ";
+    if (token_.empty() || authorization_header.size() < kScheme.size()) return false;
+    // The scheme's name is case-insensitive.
+    if (lowercase(authorization_header.substr(0, kScheme.size())) != kScheme) return false;
+    return same_token(trim(authorization_header.substr(kScheme.size())), token_);
 }
 
 }  // namespace calidra::platform

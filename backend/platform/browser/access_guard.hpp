@@ -15,7 +15,8 @@ namespace calidra::platform {
 // for the port.
 class AccessGuard {
   public:
-    AccessGuard(std::string_view bind_address, std::uint16_t port);
+    // Beyond loopback the token is `access_token`, or a random one when that is empty.
+    AccessGuard(std::string_view bind_address, std::uint16_t port, std::string access_token = {});
 
     struct Verdict {
         bool allowed = false;
@@ -28,6 +29,10 @@ class AccessGuard {
 
     Verdict check(std::string_view host_header, std::string_view cookie_header,
                   std::string_view query_token) const;
+
+    // Whether an Authorization header carries the access token as a bearer token, which is
+    // how a Prometheus server sends it. Never when bound to loopback, where there is none.
+    bool accepts_bearer(std::string_view authorization_header) const;
 
     // Empty when bound to loopback.
     const std::string& token() const { return token_; }

@@ -163,6 +163,11 @@ void BrowserShell::Server::configure() {
     http.Get("/api/.*", [](const Request&, Response& response) {
         send_api_error(response, 404, "No such interface");
     });
+    if (settings.metrics) {
+        http.Get("/metrics", [this](const Request&, Response& response) {
+            response.set_content(settings.metrics(), "text/plain; version=0.0.4; charset=utf-8");
+        });
+    }
     http.Get(".*",
              [this](const Request& request, Response& response) { serve_page(request, response); });
 }
@@ -170,6 +175,12 @@ void BrowserShell::Server::configure() {
 BoundedHttpServer::HandlerResponse BrowserShell::Server::check_request(const Request& request,
                                                                        Response& response) {
     using HandlerResponse = BoundedHttpServer::HandlerResponse;
+    // A Prometheus server keeps no cookies: with the access token it sends it as a bearer
+    // token, which only /metrics takes.
+    if (request.path == "/metrics" &&
+        guard->accepts_bearer(request.get_header_value("Authorization"))) {
+        return HandlerResponse::Unhandled;
+    }
     const auto verdict =
         guard->check(request.get_header_value("Host"), request.get_header_value("Cookie"),
                      request.get_param_value("token"));
@@ -274,7 +285,7 @@ ShellStart<BrowserShell> BrowserShell::start(FileTable files, CommandHandler com
     }
     server->port = static_cast<std::uint16_t>(port);
     try {
-        server->guard = std::make_unique<AccessGuard>(address, server->port);
+        server->guard = std::make_unique<AccessGuard>(address, server->port, settings.access_token);
     } catch (const std::exception& error) {
         return {nullptr, error.what()};
     }
@@ -299,7 +310,8 @@ std::optional<std::string> BrowserShell::page_address() const {
     std::string address =
         "http://" + host_and_port(server_->settings.bind_address, server_->port) + "/";
     const auto& token = server_->guard->token();
-    if (!token.empty()) address += "?token=" + token;
+    // A token the user gave is theirs already and stays out of the output and its logs.
+    if (!token.empty() && server_->settings.access_token.empty()) address += "?token=" + token;
     return address;
 }
 
