@@ -5,7 +5,6 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
-#include <xcb/xcb.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -203,15 +202,9 @@ bool has_display() {
     return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
 
-// An X server resets when its last client leaves and refuses connections meanwhile, which
-// would fail the next start; this connection outlives every child's.
 class WindowLocales : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() { display_ = xcb_connect(nullptr, nullptr); }
-    static void TearDownTestSuite() { xcb_disconnect(display_); }
-
   private:
-    static inline xcb_connection_t* display_ = nullptr;
+    testing::DisplayHold display_;
 };
 
 TEST_F(WindowLocales, TheDashboardShowsInEveryLocale) {
