@@ -13,6 +13,8 @@ import type { RunningApp } from './runningApp';
 const BUILD_DIR = process.env.CALIDRA_BUILD_DIR ?? fileURLToPath(new URL('../../../build', import.meta.url));
 const PROGRAM = join(BUILD_DIR, 'calidra');
 const FAKE_BRIDGE = join(BUILD_DIR, 'backend', 'bridge', 'fake_sensor_bridge');
+const LINUX_BRIDGE = join(BUILD_DIR, 'sensor-bridge', 'Calidra.SensorBridge');
+const FIXTURES = fileURLToPath(new URL('../../../sensor-bridge/tests/fixtures', import.meta.url));
 const BRIDGE_NAME = 'Calidra.SensorBridge';
 const START_TIMEOUT_MS = 30_000;
 const STOP_TIMEOUT_MS = 5_000;
@@ -31,21 +33,26 @@ export const PROGRAM_LOCATION = PROGRAM;
 
 export interface ProgramOptions {
   /** Commands for the fake bridge, one a line. */
-  scenario: string;
+  scenario?: string;
+  /**
+   * Instead of the fake, the real Linux bridge reading this captured machine
+   * (a folder of sensor-bridge/tests/fixtures) as its /sys, /proc and /dev.
+   */
+  linuxFixture?: string;
   /** Launch the bridge through pkexec, which refuses here (no polkit agent), as a user would. */
   elevateBridge?: boolean;
 }
 
 /** Starts the program; a start that fails reports the program's diagnostic log. */
-export async function startProgram({ scenario, elevateBridge = false }: ProgramOptions): Promise<RunningApp> {
+export async function startProgram({ scenario = '', linuxFixture, elevateBridge = false }: ProgramOptions): Promise<RunningApp> {
   const prefix = await mkdtemp(join(tmpdir(), 'calidra-program-'));
   const bin = join(prefix, 'bin');
   const resources = join(prefix, 'share', 'calidra');
   await mkdir(bin, { recursive: true });
   await mkdir(resources, { recursive: true });
   await copyFile(PROGRAM, join(bin, 'calidra'));
-  await copyFile(FAKE_BRIDGE, join(resources, BRIDGE_NAME));
-  await writeFile(join(resources, `${BRIDGE_NAME}.scenario`), scenario);
+  await copyFile(linuxFixture ? LINUX_BRIDGE : FAKE_BRIDGE, join(resources, BRIDGE_NAME));
+  if (!linuxFixture) await writeFile(join(resources, `${BRIDGE_NAME}.scenario`), scenario);
 
   // Without a display the program serves its page to a browser instead of opening a window.
   const env = { ...process.env };
@@ -55,6 +62,12 @@ export async function startProgram({ scenario, elevateBridge = false }: ProgramO
   // A test that flips Launch on Startup must not write the developer's own autostart entry.
   env.XDG_CONFIG_HOME = join(prefix, 'config');
   env.XDG_DATA_HOME = join(prefix, 'data');
+  if (linuxFixture) {
+    const machine = join(FIXTURES, linuxFixture);
+    env.CALIDRA_SYSFS_ROOT = join(machine, 'sys');
+    env.CALIDRA_PROCFS_ROOT = join(machine, 'proc');
+    if (existsSync(join(machine, 'dev'))) env.CALIDRA_DEV_ROOT = join(machine, 'dev');
+  }
   const args = ['--serve', '--port', '0', ...(elevateBridge ? ['--elevate-bridge'] : [])];
   const child = spawn(join(bin, 'calidra'), args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
   // The tail of the diagnostic log, for the message of a failed start.
