@@ -108,6 +108,9 @@ void Supervisor::emit_diagnostics_locked() {
 
 void Supervisor::fall_back_at_start(const std::string& error_log, bool bridge_failed) {
     settle_start([&](model::SensorCache& state) {
+        state.diagnostics.bridgeState = model::BridgeState::fallback;
+        // Empty when none was found; a found bridge that would not start is still named.
+        state.diagnostics.bridgePath = platform::path_text(bridge_path_);
         state.diagnostics.errorLog = error_log;
         state.diagnostics.bridgeRunning = false;
         state.diagnostics.bridgeConnected = false;
@@ -125,25 +128,22 @@ bool Supervisor::await_discovery() {
         // ends the wait before the first one.
         if (Clock::now() - start_ >= timings.discovery_budget) {
             log_line("[MAIN] Discovery timeout \u2014 proceeding without sensors");
-            settle_start(
-                [](model::SensorCache& state) { state.diagnostics.errorLog = kNoDiscoveryText; });
+            settle_start([](model::SensorCache& state) {
+                state.diagnostics.errorLog = kNoDiscoveryText;
+                state.diagnostics.bridgeState = model::BridgeState::running;
+            });
             return true;
         }
         const auto message = connection_->receive(timings.startup_receive_timeout);
         if (!message) {
             if (connection_->connected()) continue;
             log_line("[MAIN] Bridge process died during startup");
-            settle_start(
-                [](model::SensorCache& state) { state.diagnostics.errorLog = kCrashedText; });
-            connection_->close();
+            stop_at_scan(kCrashedText);
             return false;
         }
         if (message->type == "error") {
             log_line("[MAIN] Bridge error: " + message->error.value_or("unknown"));
-            settle_start([&](model::SensorCache& state) {
-                state.diagnostics.errorLog = message->error.value_or("");
-            });
-            connection_->close();
+            stop_at_scan(message->error.value_or(""));
             return false;
         }
         if (message->type == "heartbeat") {
@@ -162,6 +162,7 @@ bool Supervisor::await_discovery() {
                  std::to_string(temperatures) + " temperature) (" +
                  seconds_with_one_decimal(Clock::now() - start_) + "s)");
         auto diagnostics = connection_->diagnostics();
+        diagnostics.bridgeState = model::BridgeState::running;
         settle_start([&](model::SensorCache& state) {
             state.sensors = std::move(sensors);
             state.diagnostics = std::move(diagnostics);
@@ -169,6 +170,20 @@ bool Supervisor::await_discovery() {
         emit_diagnostics_locked();
         return true;
     }
+}
+
+void Supervisor::stop_at_scan(const std::string& reason) {
+    connection_->close();
+    // The record says what happened: the bridge was found and is no longer running, and
+    // why. It is announced so an open page can offer the retry at once.
+    settle_start([&](model::SensorCache& state) {
+        state.diagnostics.errorLog = reason;
+        state.diagnostics.bridgePath = platform::path_text(bridge_path_);
+        state.diagnostics.bridgeRunning = false;
+        state.diagnostics.bridgeConnected = false;
+        state.diagnostics.bridgeState = model::BridgeState::stopped;
+    });
+    emit_diagnostics_locked();
 }
 
 void Supervisor::run_main_loop() {
@@ -199,6 +214,7 @@ void Supervisor::publish_readings(const std::vector<bridge::BridgeReading>& read
     for (const auto& reading : batch.readings)
         reported_ids.insert(reading.sensorId);
     auto diagnostics = connection_->diagnostics(reported_ids);
+    diagnostics.bridgeState = model::BridgeState::running;
     // Readings, metrics and diagnostics of one batch change together: a command never sees
     // a mix of two batches.
     cache_->with_lock([&](model::SensorCache& state) {
@@ -215,6 +231,13 @@ bool Supervisor::restart(std::uint32_t& failure_count) {
     const auto& timings = environment_.timings;
     log_line("[MAIN] Bridge disconnected (failures: " + std::to_string(failure_count) +
              "). Restarting...");
+    // Until the relaunched bridge delivers, the page says the bridge is lost rather than
+    // showing the last readings as if they were current.
+    cache_->with_lock([&](model::SensorCache& state) {
+        state.diagnostics.bridgeState = model::BridgeState::restarting;
+        state.diagnostics.bridgeConnected = false;
+        app_.emit("diagnostics-update", model::to_json(state.diagnostics));
+    });
     std::this_thread::sleep_for(timings.restart_pause);
 
     // The launch's stale-process sweep ends the old bridge if it still runs.
@@ -236,6 +259,7 @@ bool Supervisor::restart(std::uint32_t& failure_count) {
     }
     log_line("[MAIN] UAC denied on bridge restart. Entering fallback.");
     cache_->with_lock([&](model::SensorCache& state) {
+        state.diagnostics.bridgeState = model::BridgeState::fallback;
         state.diagnostics.bridgeFailed = true;
         state.diagnostics.bridgeRunning = false;
         state.diagnostics.bridgeConnected = false;
@@ -250,6 +274,7 @@ void Supervisor::adopt_discovery(const bridge::BridgeMessage& discovery) {
     connection_->apply_discovery(discovery);
     auto sensors = connection_->sensors();
     auto diagnostics = connection_->diagnostics();
+    diagnostics.bridgeState = model::BridgeState::running;
     cache_->with_lock([&](model::SensorCache& state) {
         state.sensors = std::move(sensors);
         state.diagnostics = std::move(diagnostics);

@@ -14,6 +14,7 @@
 #include "core/commands.hpp"
 #include "core/fallback_sampler.hpp"
 #include "core/log.hpp"
+#include "core/retry_command.hpp"
 #include "core/tests/recording_app_handle.hpp"
 
 namespace calidra::core {
@@ -212,7 +213,8 @@ TEST(Supervisor, AFailedFirstLaunchFallsBackWithTheReason) {
         EXPECT_EQ(diagnostics["errorLog"], c.error_log);
         EXPECT_EQ(diagnostics["bridgeFailed"], true);
         EXPECT_EQ(diagnostics["bridgeRunning"], false);
-        EXPECT_EQ(diagnostics["bridgePath"], "") << "no path is recorded for a failed start";
+        EXPECT_EQ(diagnostics["bridgePath"], run.bridge_path()) << "the bridge was found";
+        EXPECT_EQ(diagnostics["bridgeState"], "fallback");
         EXPECT_EQ(run.launches().size(), 1U);
     }
 }
@@ -251,14 +253,24 @@ TEST(Supervisor, PublishesEveryBatchAndRelaunchesALostBridge) {
     EXPECT_EQ(run.app.names(), concat({
                                    {"backend-status", "diagnostics-update"},
                                    repeat(kBatch, 3),
-                                   {"diagnostics-update"},
+                                   {"diagnostics-update", "diagnostics-update"},
                                    repeat(kBatch, 2),
-                                   {"diagnostics-update"},
+                                   {"diagnostics-update", "diagnostics-update"},
                                    kFallbackPass,
                                }));
 
     const auto diagnostics = run.payloads("diagnostics-update");
-    ASSERT_EQ(diagnostics.size(), 8U);
+    ASSERT_EQ(diagnostics.size(), 10U);
+    const auto states = [&] {
+        std::vector<std::string> result;
+        for (const auto& record : diagnostics)
+            result.push_back(record["bridgeState"]);
+        return result;
+    }();
+    EXPECT_EQ(states, (std::vector<std::string>{"running", "running", "running", "running",
+                                                "restarting", "running", "running", "running",
+                                                "restarting", "fallback"}));
+    EXPECT_EQ(diagnostics[4]["bridgeConnected"], false) << "the lost bridge is not shown as live";
     const auto& discovered = diagnostics[0];
     EXPECT_EQ(discovered["bridgeRunning"], true);
     EXPECT_EQ(discovered["bridgeConnected"], true);
@@ -269,8 +281,8 @@ TEST(Supervisor, PublishesEveryBatchAndRelaunchesALostBridge) {
     EXPECT_TRUE(discovered["bridgePid"].is_number());
     EXPECT_EQ(discovered["errorLog"], "");
     EXPECT_TRUE(diagnostics[1]["ignoredSensorNames"].empty()) << "every sensor was reported";
-    EXPECT_EQ(diagnostics[4]["bridgeElevated"], true) << "the relaunched bridge rediscovered";
-    const auto& refused = diagnostics[7];
+    EXPECT_EQ(diagnostics[5]["bridgeElevated"], true) << "the relaunched bridge rediscovered";
+    const auto& refused = diagnostics[9];
     EXPECT_EQ(refused["bridgeFailed"], true);
     EXPECT_EQ(refused["bridgeRunning"], false);
     EXPECT_EQ(refused["bridgeConnected"], false);
@@ -337,9 +349,10 @@ TEST(Supervisor, WithoutDiscoveryInTheBudgetItGoesOnWithoutSensors) {
             {c.scenario + "discovery\nreadings 2 20\n" + kLinger + "close\n", kRefused}, timings);
         run.run_to_end();
 
-        EXPECT_EQ(
-            run.app.names(),
-            concat({{"backend-status"}, repeat(kBatch, 2), {"diagnostics-update"}, kFallbackPass}))
+        EXPECT_EQ(run.app.names(), concat({{"backend-status"},
+                                           repeat(kBatch, 2),
+                                           {"diagnostics-update", "diagnostics-update"},
+                                           kFallbackPass}))
             << "no diagnostics event when the budget runs out";
         const auto lines = main_lines(log);
         EXPECT_EQ(std::count(lines.begin(), lines.end(),
@@ -371,7 +384,9 @@ TEST(Supervisor, ABridgeLostOrFailingBeforeDiscoveryEndsTheThread) {
         SupervisorRun run({c.scenario});
         run.run_to_end();
 
-        EXPECT_EQ(run.app.names(), std::vector<std::string>{"backend-status"}) << c.scenario;
+        EXPECT_EQ(run.app.names(),
+                  (std::vector<std::string>{"backend-status", "diagnostics-update"}))
+            << c.scenario;
         EXPECT_EQ(main_lines(log).back(), c.log_line);
         EXPECT_FALSE(run.cache_at_fallback) << "no fallback after a failed start-up wait";
         const auto state = run.state();
@@ -380,6 +395,10 @@ TEST(Supervisor, ABridgeLostOrFailingBeforeDiscoveryEndsTheThread) {
         EXPECT_EQ(state.diagnostics.errorLog, c.error_log);
         EXPECT_FALSE(state.diagnostics.bridgeFailed);
         EXPECT_FALSE(state.diagnostics.bridgeRunning);
+        EXPECT_FALSE(state.diagnostics.bridgeConnected);
+        EXPECT_EQ(state.diagnostics.bridgeState, model::BridgeState::stopped);
+        EXPECT_EQ(state.diagnostics.bridgePath, run.bridge_path()) << "the bridge was found";
+        EXPECT_EQ(run.payloads("diagnostics-update").at(0)["bridgeState"], "stopped");
     }
 }
 
@@ -402,9 +421,9 @@ TEST(Supervisor, SixEmptyWindowsInARowRestartTheBridge) {
         SupervisorRun run({c.scenario, kRefused}, timings);
         run.run_to_end();
 
-        EXPECT_EQ(run.app.names(),
-                  concat({{"backend-status", "diagnostics-update", "diagnostics-update"},
-                          kFallbackPass}));
+        EXPECT_EQ(run.app.names(), concat({{"backend-status", "diagnostics-update",
+                                            "diagnostics-update", "diagnostics-update"},
+                                           kFallbackPass}));
         EXPECT_TRUE(log.contains("[MAIN] Bridge disconnected (failures: 6). Restarting..."))
             << c.scenario;
         EXPECT_EQ(run.launches().size(), 2U);
@@ -431,9 +450,11 @@ TEST(Supervisor, FailedRelaunchesRepeatWithARisingCount) {
                   "[MAIN] UAC denied on bridge restart. Entering fallback.",
                   "[MAIN] Running in sysinfo-only fallback mode",
               }));
-    EXPECT_EQ(
-        run.app.names(),
-        concat({{"backend-status", "diagnostics-update", "diagnostics-update"}, kFallbackPass}));
+    EXPECT_EQ(run.app.names(),
+              concat({{"backend-status", "diagnostics-update", "diagnostics-update",
+                       "diagnostics-update", "diagnostics-update"},
+                      kFallbackPass}))
+        << "discovery, a restart announced twice, the refusal";
 }
 
 TEST(Supervisor, ARelaunchedBridgeThatFirstSendsAHeartbeatKeepsTheOldSensors) {
@@ -449,16 +470,71 @@ TEST(Supervisor, ARelaunchedBridgeThatFirstSendsAHeartbeatKeepsTheOldSensors) {
     });
     run.run_to_end();
 
-    EXPECT_EQ(run.app.names(), concat({{"backend-status", "diagnostics-update"},
-                                       repeat(kBatch, 2),
-                                       {"diagnostics-update"},
-                                       kFallbackPass}))
+    EXPECT_EQ(run.app.names(),
+              concat({{"backend-status", "diagnostics-update", "diagnostics-update"},
+                      repeat(kBatch, 2),
+                      {"diagnostics-update", "diagnostics-update"},
+                      kFallbackPass}))
         << "neither the heartbeat nor the later discovery emits anything";
     ASSERT_TRUE(run.cache_at_fallback);
     EXPECT_EQ(run.cache_at_fallback->sensors.size(), 11U);
     EXPECT_EQ(run.cache_at_fallback->readings.size(), 11U);
-    EXPECT_EQ(run.payloads("diagnostics-update").at(1)["sensorCount"], 0)
+    EXPECT_EQ(run.payloads("diagnostics-update").at(2)["sensorCount"], 0)
         << "the new connection never took the discovery";
+}
+
+// The page's retry after a failed hardware scan runs the whole start again, and only then.
+TEST(Supervisor, ARetryAfterAFailedScanRunsTheStartAgain) {
+    ScopedLogCapture log;
+    SupervisorRun run({"connect\nerror no sensors found\nsleep 150\n",
+                       "connect\ndiscovery\nreadings 2 20\n" + kLinger + "close\n", kRefused});
+    int starts = 0;
+    const std::function<void()> start = [&] { ++starts; };
+    const auto retry = [&] { return dispatch_retry_command("retry", run.cache, start); };
+    using Kind = platform::CommandReply::Kind;
+
+    EXPECT_EQ(retry()->kind, Kind::refusal) << "nothing has stopped yet";
+    run.run_to_end();
+    ASSERT_EQ(run.state().diagnostics.bridgeState, model::BridgeState::stopped);
+
+    const auto accepted = retry();
+    ASSERT_EQ(accepted->kind, Kind::result) << accepted->text;
+    EXPECT_EQ(json::parse(accepted->text)["bridgeState"], "starting");
+    EXPECT_EQ(json::parse(accepted->text)["errorLog"], "no sensors found");
+    const auto twice = retry();
+    EXPECT_EQ(twice->kind, Kind::refusal);
+    EXPECT_EQ(twice->text,
+              "retry is only possible after the sensor bridge stopped during its hardware scan "
+              "(the bridge is starting)");
+    EXPECT_EQ(starts, 1);
+
+    run.run_to_end();
+    EXPECT_EQ(
+        run.app.names(),
+        concat({{"backend-status", "diagnostics-update", "backend-status", "diagnostics-update"},
+                repeat(kBatch, 2),
+                {"diagnostics-update", "diagnostics-update"},
+                kFallbackPass}));
+    ASSERT_TRUE(run.cache_at_fallback);
+    EXPECT_EQ(run.cache_at_fallback->sensors.size(), 11U);
+    EXPECT_EQ(retry()->kind, Kind::refusal) << "not from the fallback";
+    EXPECT_EQ(starts, 1);
+    EXPECT_FALSE(dispatch_retry_command("retry_now", run.cache, start));
+}
+
+TEST(Supervisor, ARetryWhoseThreadCannotStartStaysStopped) {
+    const auto cache = model::make_sensor_cache();
+    cache->with_lock([](model::SensorCache& state) {
+        state.diagnostics.bridgeState = model::BridgeState::stopped;
+    });
+    const auto reply = dispatch_retry_command("retry", cache, [] {
+        throw std::runtime_error("cannot start the sensor thread: out of threads");
+    });
+    EXPECT_EQ(reply->kind, platform::CommandReply::Kind::failure);
+    EXPECT_EQ(reply->text, "Cannot retry: cannot start the sensor thread: out of threads");
+    EXPECT_EQ(
+        cache->with_lock([](model::SensorCache& state) { return state.diagnostics.bridgeState; }),
+        model::BridgeState::stopped);
 }
 
 }  // namespace
