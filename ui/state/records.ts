@@ -23,6 +23,9 @@ export type SensorSource =
 
 export type Confidence = 'high' | 'medium' | 'none';
 
+/** What the back end's sensor source is doing (docs/records.md). */
+export type BridgeState = 'starting' | 'running' | 'restarting' | 'fallback' | 'stopped';
+
 export interface SensorInfo {
   id: string;
   name: string;
@@ -66,4 +69,5 @@ export interface BridgeDiagnostics {
   bridgePid: number | null;
   lastPayloadTimestamp: number | null;
   jsonParseErrors: number;
+  bridgeState: BridgeState;
 }

@@ -30,7 +30,7 @@ describe('SensorCard', () => {
   it('shows an unavailable temperature sensor without a reading', () => {
     render(<SensorCard sensor={sensor()} reading={null} thresholds={pair} />);
     expect(screen.getByText('Sensor Unavailable')).toBeTruthy();
-    expect(screen.getByText('Normal')).toBeTruthy();
+    expect(screen.queryByText('Normal')).toBeNull();
     expect(screen.getByTestId('temperature-bar').style.width).toBe('0%');
     expect(screen.queryByTestId('confidence-dot')).toBeNull();
     expect(screen.queryByText(/\d\d:\d\d:\d\d/)).toBeNull();
@@ -86,7 +86,7 @@ describe('SensorCard', () => {
   it('treats a reading without a value as unavailable', () => {
     render(<SensorCard sensor={sensor()} reading={reading(null)} thresholds={pair} />);
     expect(screen.getByText('Sensor Unavailable')).toBeTruthy();
-    expect(screen.getByText('Normal')).toBeTruthy();
+    expect(screen.queryByText('Normal')).toBeNull();
   });
 });
 

@@ -72,7 +72,7 @@ export const SensorCard = memo(function SensorCard({ sensor, reading, thresholds
 
       <div className="sensor-card-footer">
         <div className="sensor-card-status">
-          <StatusBadge level={level} isOffline={offline} />
+          {(offline || value !== null) && <StatusBadge level={level} isOffline={offline} />}
           {reading && (
             <span
               className="sensor-card-confidence"

@@ -7,6 +7,7 @@ import { temperatureLevel, thresholdsFor, type ThresholdMap, type ThresholdPair 
 type Readings = ReadonlyMap<string, SensorReading>;
 
 export interface DashboardSummary {
+  /** Active sensors with a value. */
   totalSensors: number;
   /** Celsius; 0 when no temperature sensor has a valid reading. */
   highestTemp: number;
@@ -32,7 +33,10 @@ export function validTemperature(sensor: SensorInfo, readings: Readings): number
 }
 
 export function summarize(sensors: readonly SensorInfo[], readings: Readings): DashboardSummary {
-  const totalSensors = sensors.filter((sensor) => sensor.status === 'active').length;
+  // A sensor counts as online once it has delivered a value, not merely by being listed.
+  const totalSensors = sensors.filter(
+    (sensor) => sensor.status === 'active' && typeof readings.get(sensor.id)?.temperature === 'number',
+  ).length;
   let hottest: SensorReading | null = null;
   let sum = 0;
   let count = 0;
