@@ -43,8 +43,13 @@ export interface ProgramOptions {
   elevateBridge?: boolean;
 }
 
+export interface RunningProgram extends RunningApp {
+  /** Replaces the fake bridge's scenario; its next launch plays the new one. */
+  setScenario(scenario: string): Promise<void>;
+}
+
 /** Starts the program; a start that fails reports the program's diagnostic log. */
-export async function startProgram({ scenario = '', linuxFixture, elevateBridge = false }: ProgramOptions): Promise<RunningApp> {
+export async function startProgram({ scenario = '', linuxFixture, elevateBridge = false }: ProgramOptions): Promise<RunningProgram> {
   const prefix = await mkdtemp(join(tmpdir(), 'calidra-program-'));
   const bin = join(prefix, 'bin');
   const resources = join(prefix, 'share', 'calidra');
@@ -52,7 +57,8 @@ export async function startProgram({ scenario = '', linuxFixture, elevateBridge 
   await mkdir(resources, { recursive: true });
   await copyFile(PROGRAM, join(bin, 'calidra'));
   await copyFile(linuxFixture ? LINUX_BRIDGE : FAKE_BRIDGE, join(resources, BRIDGE_NAME));
-  if (!linuxFixture) await writeFile(join(resources, `${BRIDGE_NAME}.scenario`), scenario);
+  const setScenario = (text: string) => writeFile(join(resources, `${BRIDGE_NAME}.scenario`), text);
+  if (!linuxFixture) await setScenario(scenario);
 
   // Without a display the program serves its page to a browser instead of opening a window.
   const env = { ...process.env };
@@ -102,7 +108,7 @@ export async function startProgram({ scenario = '', linuxFixture, elevateBridge 
         reject(new Error(`the program ended with status ${code}`));
       });
     });
-    return { url, close: stop };
+    return { url, close: stop, setScenario };
   } catch (error) {
     await stop();
     throw new Error(`${(error as Error).message}; its log:\n${log}`);
