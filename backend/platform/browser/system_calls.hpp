@@ -32,4 +32,8 @@ struct ListenFailure {
 void clear_socket_error();
 ListenFailure last_listen_failure();
 
+// The system the page runs on, as the page's bridge object names it ("linux", "windows"),
+// so the page can speak of what really happens there.
+std::string_view platform_name();
+
 }  // namespace calidra::platform::browser_system

@@ -40,4 +40,8 @@ ListenFailure last_listen_failure() {
     return {error == EADDRINUSE, error != 0 ? std::strerror(error) : ""};
 }
 
+std::string_view platform_name() {
+    return "linux";
+}
+
 }  // namespace calidra::platform::browser_system

@@ -40,4 +40,8 @@ ListenFailure last_listen_failure() {
             error != 0 ? std::system_category().message(error) : ""};
 }
 
+std::string_view platform_name() {
+    return "windows";
+}
+
 }  // namespace calidra::platform::browser_system

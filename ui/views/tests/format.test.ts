@@ -10,6 +10,7 @@ import {
 import { sourceLabel } from '../format/labels';
 import { toDecimals } from '../format/numbers';
 import { convertTemperature, formatSensorValue } from '../format/sensorValues';
+import { platformWords } from '../format/platformWords';
 import { formatReadingTime } from '../format/time';
 
 afterEach(() => settingsStore.getState().setTemperatureUnit('C'));
@@ -119,5 +120,20 @@ describe('colours and labels', () => {
   it('formats reading times on a 24-hour clock with two digits each', () => {
     expect(formatReadingTime(new Date(2024, 0, 2, 9, 5, 7).getTime())).toBe('09:05:07');
     expect(formatReadingTime(new Date(2024, 0, 2, 23, 59, 0).getTime())).toBe('23:59:00');
+  });
+});
+
+describe('platform words', () => {
+  it.each([
+    ['windows', 'Automatically start Calidra with Windows.', 'Elevated (Admin)', 'LHM'],
+    [undefined, 'Automatically start Calidra with Windows.', 'Elevated (Admin)', 'LHM'],
+    ['linux', 'Automatically start Calidra when you log in.', 'Elevated (root)', 'sysfs'],
+  ] as const)('on %s', (platform, launchOnStartup, elevated, badge) => {
+    expect(platformWords(platform)).toMatchObject({ launchOnStartup, elevated, bridgeSourceBadge: badge });
+  });
+
+  it('names pkexec and polkit on Linux and UAC on Windows', () => {
+    expect(platformWords('linux').elevationHint.rest).toContain('polkit prompt that pkexec shows');
+    expect(platformWords('windows').elevationHint.rest).toContain('(UAC)');
   });
 });

@@ -1,6 +1,7 @@
 // How the Diagnostics page writes the fields of a diagnostics record.
 import type { BridgeDiagnostics } from '../../../state/records';
 import { CRITICAL, PRIMARY, SAFE, WARNING } from '../../format/colors';
+import { platformWords } from '../../format/platformWords';
 import { formatReadingTime } from '../../format/time';
 
 /** The back end's placeholder before anything happened; not worth a card. */
@@ -35,7 +36,7 @@ export const STATUS_ITEMS: readonly StatusItem[] = [
   {
     label: 'Privilege',
     field: 'bridgeElevated',
-    whenTrue: { color: PRIMARY, text: 'Elevated (Admin)' },
+    whenTrue: { color: PRIMARY, text: platformWords().elevated },
     whenFalse: { color: WARNING, text: 'Standard User' },
   },
   {
