@@ -17,13 +17,8 @@ namespace {
 
 constexpr const char* kNotFoundText =
     "Sensor bridge not found. Running in fallback mode (CPU usage only).";
-constexpr const char* kElevationRefusedText =
-    "Administrator permission denied. The UAC elevation prompt was cancelled. Hardware "
-    "temperature sensors require Administrator privileges. Please restart Calidra and accept "
-    "the elevation prompt.";
 constexpr const char* kNoDiscoveryText = "Bridge did not respond within 15 seconds";
 constexpr const char* kCrashedText = "Bridge crashed during hardware scan";
-constexpr const char* kRestartRefusedText = "Administrator permission denied on restart.";
 constexpr const char* kReadyPayload = "\"ready\"";
 
 std::string seconds_with_one_decimal(std::chrono::steady_clock::duration elapsed) {
@@ -70,8 +65,9 @@ void Supervisor::run() {
 
     auto outcome = launch();
     if (std::holds_alternative<bridge::ElevationRefused>(outcome)) {
-        log_line(std::string("[MAIN] ") + kElevationRefusedText);
-        fall_back_at_start(kElevationRefusedText, true);
+        const std::string refused(launch_terms().refused_at_start);
+        log_line("[MAIN] " + refused);
+        fall_back_at_start(refused, true);
         return;
     }
     if (const auto* failed = std::get_if<bridge::Failed>(&outcome)) {
@@ -83,6 +79,10 @@ void Supervisor::run() {
     log_line("[MAIN] Sensor bridge spawned and connected via TCP");
     log_line("[MAIN] Waiting for discovery (timeout: 15s)...");
     if (await_discovery()) run_main_loop();
+}
+
+const platform::LaunchTerms& Supervisor::launch_terms() const {
+    return platform::launch_terms(environment_.launcher->elevates());
 }
 
 bridge::LaunchOutcome Supervisor::launch() {
@@ -257,13 +257,13 @@ bool Supervisor::restart(std::uint32_t& failure_count) {
         std::this_thread::sleep_for(timings.failed_restart_pause);
         return true;
     }
-    log_line("[MAIN] UAC denied on bridge restart. Entering fallback.");
+    log_line(std::string(launch_terms().refused_on_restart_log));
     cache_->with_lock([&](model::SensorCache& state) {
         state.diagnostics.bridgeState = model::BridgeState::fallback;
         state.diagnostics.bridgeFailed = true;
         state.diagnostics.bridgeRunning = false;
         state.diagnostics.bridgeConnected = false;
-        state.diagnostics.errorLog = kRestartRefusedText;
+        state.diagnostics.errorLog = launch_terms().refused_on_restart;
         app_.emit("diagnostics-update", model::to_json(state.diagnostics));
     });
     environment_.run_fallback(cache_, app_);

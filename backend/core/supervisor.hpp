@@ -57,6 +57,8 @@ class Supervisor {
     using Clock = std::chrono::steady_clock;
 
     bridge::LaunchOutcome launch();
+    // This system's words for the launch and its refusal.
+    const platform::LaunchTerms& launch_terms() const;
     // Settles a start without a bridge, then falls back.
     void fall_back_at_start(const std::string& error_log, bool bridge_failed);
     // True when the main loop should follow; false when the thread is to end.

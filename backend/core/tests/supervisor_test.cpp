@@ -24,12 +24,10 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 using Plans = std::vector<std::optional<std::string>>;
 
-constexpr const char* kRefusedAtStartText =
-    "Administrator permission denied. The UAC elevation prompt was cancelled. Hardware "
-    "temperature sensors require Administrator privileges. Please restart Calidra and accept "
-    "the elevation prompt.";
-constexpr const char* kNoConnectionText =
-    "Bridge did not connect within 15 seconds (UAC accepted but bridge failed to start?)";
+// The test launchers ask for raised rights, so the words are this system's elevated ones.
+const platform::LaunchTerms& kTerms = platform::launch_terms(true);
+const std::string kRefusedAtStartText(kTerms.refused_at_start);
+const std::string kNoConnectionText(kTerms.no_connection);
 
 // Every scenario ends with the bridge going away and its relaunch refused, so that the
 // supervisor falls back and its thread ends.
@@ -190,7 +188,7 @@ TEST(Supervisor, AFailedFirstLaunchFallsBackWithTheReason) {
         std::string log_line;
     };
     const std::vector<Case> cases = {
-        {{kRefused}, kRefusedAtStartText, std::string("[MAIN] ") + kRefusedAtStartText},
+        {{kRefused}, kRefusedAtStartText, "[MAIN] " + kRefusedAtStartText},
         {{"sleep 1500\n"},
          std::string("Bridge spawn failed: ") + kNoConnectionText,
          std::string("[MAIN] Failed to spawn sensor bridge: ") + kNoConnectionText},
@@ -287,7 +285,7 @@ TEST(Supervisor, PublishesEveryBatchAndRelaunchesALostBridge) {
     EXPECT_EQ(refused["bridgeRunning"], false);
     EXPECT_EQ(refused["bridgeConnected"], false);
     EXPECT_EQ(refused["bridgeElevated"], true) << "kept from the last bridge";
-    EXPECT_EQ(refused["errorLog"], "Administrator permission denied on restart.");
+    EXPECT_EQ(refused["errorLog"], kTerms.refused_on_restart);
     EXPECT_EQ(refused["sensorCount"], 11);
 
     const auto readings = run.payloads("sensor-readings").at(0);
@@ -323,7 +321,7 @@ TEST(Supervisor, PublishesEveryBatchAndRelaunchesALostBridge) {
               (std::vector<std::string>{
                   "[MAIN] Bridge disconnected (failures: 1). Restarting...",
                   "[MAIN] Bridge disconnected (failures: 1). Restarting...",
-                  "[MAIN] UAC denied on bridge restart. Entering fallback.",
+                  std::string(kTerms.refused_on_restart_log),
                   "[MAIN] Running in sysinfo-only fallback mode",
               }));
 }
@@ -447,7 +445,7 @@ TEST(Supervisor, FailedRelaunchesRepeatWithARisingCount) {
                   "[MAIN] Bridge disconnected (failures: 1). Restarting...",
                   std::string("[MAIN] Bridge restart failed: ") + kNoConnectionText,
                   "[MAIN] Bridge disconnected (failures: 2). Restarting...",
-                  "[MAIN] UAC denied on bridge restart. Entering fallback.",
+                  std::string(kTerms.refused_on_restart_log),
                   "[MAIN] Running in sysinfo-only fallback mode",
               }));
     EXPECT_EQ(run.app.names(),
