@@ -9,7 +9,7 @@ import {
 } from '../format/colors';
 import { sourceLabel } from '../format/labels';
 import { toDecimals } from '../format/numbers';
-import { convertTemperature, formatSensorValue } from '../format/sensorValues';
+import { convertTemperature, formatReadingOf, formatSensorValue } from '../format/sensorValues';
 import { platformWords } from '../format/platformWords';
 import { formatReadingTime } from '../format/time';
 
@@ -59,11 +59,20 @@ describe('formatSensorValue', () => {
     [512.34, 'data', '512.3 GB'],
     [1536, 'smallData', '1.5 GB'],
     [512, 'smallData', '512 MB'],
-    [0.94, 'factor', '0.9'],
+    [47.3, 'factor', '47.3×'],
     [3, 'somethingNew', '3.0'],
     [45.26, 'temperature', '45.3°C'],
   ])('%s as %s is %s', (value, type, text) => {
     expect(formatSensorValue(value, type)).toBe(text);
+  });
+
+  it.each([
+    ['CPU Core Current', '/lpc/0/level/0', 36.72, '36.7 A'],
+    ['CPU Fan', '/lpc/nct/control/1', 58, '58.0%'],
+    ['Pump Duty', 'pump', 40, '40.0%'],
+    ['Charge Wear', '/battery/level/0', 3, '3.0'],
+  ])('a level named %s (%s) reads %s as %s', (name, id, value, text) => {
+    expect(formatReadingOf(value, { name, id, sensorType: 'level' })).toBe(text);
   });
 
   it('writes temperatures in the unit chosen at the moment of the call', () => {

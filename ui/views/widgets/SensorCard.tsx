@@ -3,7 +3,7 @@ import type { SensorInfo, SensorReading } from '../../state/records';
 import { temperatureLevel, type ThresholdPair } from '../../state/thresholds';
 import { confidenceColor, levelColor, levelGradient, sensorTypeColor } from '../format/colors';
 import { sourceLabel } from '../format/labels';
-import { formatSensorValue } from '../format/sensorValues';
+import { formatReadingOf } from '../format/sensorValues';
 import { formatReadingTime } from '../format/time';
 import { CategoryIcon } from './CategoryIcon';
 import { GlassCard } from './GlassCard';
@@ -55,7 +55,7 @@ export const SensorCard = memo(function SensorCard({ sensor, reading, thresholds
           <TemperatureDisplay temperature={value} thresholds={thresholds} size="md" />
         ) : (
           <span className="sensor-card-reading" style={{ color: sensorTypeColor(sensor.sensorType) }}>
-            {formatSensorValue(value, sensor.sensorType)}
+            {formatReadingOf(value, sensor)}
           </span>
         )}
       </div>
