@@ -59,6 +59,17 @@ describe('Alerts page', () => {
     expect(second).toEqual(['14:05:09Dec 14, 2025', 'Sensor b', 'Warning', '176.0°F', '167°F']);
   });
 
+  it('keeps the value that raised the alert and shows beside it the current value and the peak since', () => {
+    setAlerts([alert('a', 'warning', 80.2)]);
+    // Set straight into the store, so the alert engine does not re-evaluate the record.
+    const history = [reading('a', 90, at - 1000), reading('a', 87.5, at + 1000), reading('a', 85.8, at + 2000)];
+    act(() => sensorStore.setState({ history: new Map([['a', history]]), latestReadings: new Map([['a', history[2]]]) }));
+    render(<AlertsPage />);
+    const shown = within(card('Sensor a'));
+    expect(shown.getByText('80.2°C')).toBeTruthy();
+    expect(shown.getByTestId('alert-now').textContent).toBe('Now 85.8°CPeak 87.5°C');
+  });
+
   it('dismisses an alert: the card goes, the log stays, and the last one brings back "All Systems Nominal"', async () => {
     setAlerts([alert('a', 'warning', 80), alert('b', 'warning', 81)]);
     render(<AlertsPage />);
