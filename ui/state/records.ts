@@ -45,6 +45,14 @@ export interface SensorReading {
   source: SensorSource;
 }
 
+/**
+ * A value worked out rather than measured (the CPU-only mode's package temperature is a
+ * formula of load): it is shown as such and raises no alert or notification.
+ */
+export function isEstimated(reading: Pick<SensorReading, 'confidence'>): boolean {
+  return reading.confidence !== 'high';
+}
+
 export interface CpuMetrics {
   clockSpeeds: Record<string, number>;
   usage: Record<string, number>;

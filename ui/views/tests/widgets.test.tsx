@@ -83,6 +83,12 @@ describe('SensorCard', () => {
     expect(screen.getByTestId('source-badge').textContent).toBe('');
   });
 
+  it('marks an estimated reading as such instead of giving it a level', () => {
+    render(<SensorCard sensor={sensor()} reading={{ ...reading(95), confidence: 'medium' }} thresholds={pair} />);
+    expect(screen.getByText('Estimated')).toBeTruthy();
+    expect(screen.queryByText('Critical')).toBeNull();
+  });
+
   it('treats a reading without a value as unavailable', () => {
     render(<SensorCard sensor={sensor()} reading={reading(null)} thresholds={pair} />);
     expect(screen.getByText('Sensor Unavailable')).toBeTruthy();

@@ -1,7 +1,7 @@
 // The Dashboard's figures. Readings outside 0 < value < 150 °C are glitches of a sensor
 // (an unplugged probe reads 0 or −128, a broken one 255), so they are kept out of the
 // summary and the warnings while the sensor cards still show them as they came.
-import type { SensorInfo, SensorReading } from '../../../state/records';
+import { isEstimated, type SensorInfo, type SensorReading } from '../../../state/records';
 import { temperatureLevel, thresholdsFor, type ThresholdMap, type ThresholdPair } from '../../../state/thresholds';
 
 type Readings = ReadonlyMap<string, SensorReading>;
@@ -68,7 +68,8 @@ export function thresholdWarnings(
   const warnings: ThresholdWarning[] = [];
   for (const sensor of sensors) {
     const value = validTemperature(sensor, readings);
-    if (value === null) continue;
+    const reading = readings.get(sensor.id);
+    if (value === null || (reading && isEstimated(reading))) continue;
     const level = temperatureLevel(value, thresholdsFor(sensor.id, thresholds, defaultThresholds));
     if (level !== 'normal') warnings.push({ name: sensor.name, level, temp: value });
   }

@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen, waitFor, within } from '@testing-librar
 import { MotionGlobalConfig } from 'motion/react';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { alertStore, type AlertRecord } from '../../../state/alertStore';
+import type { SensorReading } from '../../../state/records';
 import { sensorStore } from '../../../state/sensorStore';
 import { settingsStore } from '../../../state/settingsStore';
 import { reading, sensor } from '../../../state/tests/fixtures';
@@ -63,7 +64,7 @@ describe('Alerts page', () => {
     setAlerts([alert('a', 'warning', 80.2)]);
     // Set straight into the store, so the alert engine does not re-evaluate the record.
     const history = [reading('a', 90, at - 1000), reading('a', 87.5, at + 1000), reading('a', 85.8, at + 2000)];
-    act(() => sensorStore.setState({ history: new Map([['a', history]]), latestReadings: new Map([['a', history[2]]]) }));
+    act(() => sensorStore.setState({ history: new Map([['a', history]]), latestReadings: new Map([['a', history[2] as SensorReading]]) }));
     render(<AlertsPage />);
     const shown = within(card('Sensor a'));
     expect(shown.getByText('80.2°C')).toBeTruthy();
