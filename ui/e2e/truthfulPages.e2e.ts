@@ -118,6 +118,17 @@ describe.runIf(built)('pages that say only what is true', () => {
       await page.locator('.connection-indicator[data-state="live"]').waitFor({ timeout: 15_000 });
     });
 
+    it('shows "N/A" for the figures of a GPU that reports only its temperature and fan', async () => {
+      program = await startProgram({ scenario: 'connect\ndiscovery\nreadings forever 500' });
+      await page.goto(`${program.url}/gpu`);
+      await expect.poll(() => statValue(page, 'GPU Temp').textContent()).toMatch(/°C$/);
+      for (const label of ['GPU Load', 'VRAM Load', 'GPU Power', 'Core Clock', 'VRAM Clock'])
+        expect(await statValue(page, label).textContent(), label).toBe('N/A');
+      expect(await page.locator('.stat-card-no-sensor').count()).toBe(5);
+      expect(await page.locator('.trend-panel-title').allTextContents()).toEqual(['GPU Core Trend (Last 2 Min)']);
+      await saveScreenshot(page, 'truthful-gpu');
+    });
+
     it('says CPU-only mode when the bridge may not start', async () => {
       program = await startProgram({ scenario: 'connect\ndiscovery\nreadings forever 500', elevateBridge: true });
       await page.goto(`${program.url}/`);
