@@ -127,6 +127,10 @@ describe.runIf(built)('pages that say only what is true', () => {
       expect(await page.locator('.stat-card-no-sensor').count()).toBe(5);
       expect(await page.locator('.trend-panel-title').allTextContents()).toEqual(['GPU Core Trend (Last 2 Min)']);
       await saveScreenshot(page, 'truthful-gpu');
+
+      // Settings starts no live source; the indicator asks the back end itself.
+      await page.goto(`${program.url}/settings`);
+      await expect.poll(() => indicator().getAttribute('data-state')).toBe('live');
     });
 
     it('says CPU-only mode when the bridge may not start', async () => {
