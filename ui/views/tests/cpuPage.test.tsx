@@ -80,7 +80,6 @@ describe('CPU figures', () => {
   });
 
   it.each([
-    [undefined, undefined, 'CPU Temp Trend (Last 2 Min)', 'CPU Load Trend (Last 2 Min)'],
     [sensor('t', 'temperature', { name: '' }), sensor('l', 'load', { name: '' }), 'CPU Package Trend (Last 2 Min)', 'CPU Total Load Trend (Last 2 Min)'],
     [sensor('t', 'temperature', { name: 'Tdie' }), sensor('l', 'load', { name: 'Total' }), 'Tdie Trend (Last 2 Min)', 'Total Trend (Last 2 Min)'],
   ])('trend titles for %o and %o', (temperature?: SensorInfo, load?: SensorInfo, ...titles: string[]) => {

@@ -93,11 +93,11 @@ export function cpuTrendSensors(sensors: readonly SensorInfo[], groups: CpuGroup
   };
 }
 
+/** Titles of the trends that have a sensor; a trend without one is not shown. */
 export function trendTitles({ temperature, load }: CpuTrendSensors): { temperature: string; load: string } {
-  const name = (sensor: SensorInfo | undefined, unnamed: string, absent: string) =>
-    sensor ? sensor.name || unnamed : absent;
+  const name = (sensor: SensorInfo | undefined, unnamed: string) => sensor?.name || unnamed;
   return {
-    temperature: `${name(temperature, 'CPU Package', 'CPU Temp')} Trend (Last 2 Min)`,
-    load: `${name(load, 'CPU Total Load', 'CPU Load')} Trend (Last 2 Min)`,
+    temperature: `${name(temperature, 'CPU Package')} Trend (Last 2 Min)`,
+    load: `${name(load, 'CPU Total Load')} Trend (Last 2 Min)`,
   };
 }
