@@ -30,7 +30,7 @@ std::string describe_peer(const platform::TcpStream& connection) {
 // wait. The deadline counts from the launch call's return, not from the listener's start.
 std::variant<platform::TcpStream, Failed> accept_bridge_connection(
     platform::LoopbackListener& listener, const platform::LaunchedProcess& bridge,
-    const core::Timings& timings) {
+    const core::Timings& timings, std::string_view no_connection) {
     const auto deadline = Clock::now() + timings.accept_deadline;
     try {
         listener.set_blocking(false);
@@ -47,9 +47,7 @@ std::variant<platform::TcpStream, Failed> accept_bridge_connection(
         }
         if (!connection) {
             if (Clock::now() >= deadline) {
-                return Failed{
-                    "Bridge did not connect within 15 seconds (UAC accepted but bridge failed "
-                    "to start?)"};
+                return Failed{std::string(no_connection)};
             }
             // Wakes at once for a connection: the sooner its owner is checked, the less
             // likely a bridge that sends its lines and closes has already gone.
@@ -101,17 +99,19 @@ LaunchOutcome launch_bridge(const std::filesystem::path& executable,
 
     const std::string path = platform::path_text(executable);
     const std::string parameters = "1000 --port " + std::to_string(port);
-    core::log_line("[BRIDGE] Launching via ShellExecuteW runas: " + path + " " + parameters);
+    const auto& terms = platform::launch_terms(environment.launcher.elevates());
+    core::log_line(std::string(terms.launching) + path + " " + parameters);
     const auto launch = environment.launcher.shell_execute_elevated(path, parameters);
     if (!launch.process) {
-        core::log_line("[BRIDGE] ShellExecuteW failed with code " +
-                       std::to_string(launch.error_code) + " (UAC denied or error)");
+        core::log_line(std::string(terms.failed_before_code) + std::to_string(launch.error_code) +
+                       std::string(terms.failed_after_code));
         return ElevationRefused{};
     }
-    core::log_line("[BRIDGE] ShellExecuteW accepted (UAC prompt shown)");
+    core::log_line(std::string(terms.accepted));
     core::log_line("[BRIDGE] Waiting for bridge TCP connection (15s timeout)...");
 
-    auto accepted = accept_bridge_connection(*listener, *launch.process, timings);
+    auto accepted =
+        accept_bridge_connection(*listener, *launch.process, timings, terms.no_connection);
     if (auto* failed = std::get_if<Failed>(&accepted)) return std::move(*failed);
     auto stream = std::get<platform::TcpStream>(std::move(accepted));
     listener.reset();

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "core/log.hpp"
 #include "core/options.hpp"
 #include "core/page_error_log.hpp"
+#include "core/retry_command.hpp"
 #include "core/setup_hook.hpp"
 #include "core/shell_app_handle.hpp"
 #include "core/supervisor.hpp"
@@ -39,17 +41,22 @@ using namespace calidra;
     std::_Exit(EXIT_SUCCESS);
 }
 
-// The query commands over the cache, then the desktop preferences. The shell that the tray
-// preference goes to is built with these commands, so it is handed over once it exists.
+// The query commands over the cache, the retry, then the desktop preferences. The shell that
+// the tray preference goes to is built with these commands, so it is handed over once it
+// exists; so is the way to start the supervisor again.
 platform::CommandHandler make_commands(model::SensorCacheHandle cache,
                                        std::shared_ptr<std::atomic<platform::Shell*>> shell,
-                                       std::shared_ptr<core::PageErrorLog> page_errors) {
+                                       std::shared_ptr<core::PageErrorLog> page_errors,
+                                       std::shared_ptr<std::function<void()>> start_supervisor) {
     std::shared_ptr<platform::LaunchOnStartup> launch_on_startup =
         platform::launch_on_startup(core::startup_identity());
-    return [cache = std::move(cache), shell = std::move(shell), launch_on_startup, page_errors](
+    return [cache = std::move(cache), shell = std::move(shell), launch_on_startup, page_errors,
+            start_supervisor = std::move(start_supervisor)](
                std::string_view command,
                std::string_view args_json) -> std::optional<platform::CommandReply> {
         if (auto answer = core::commandDispatcher(command, cache)) return std::move(*answer);
+        if (auto answer = core::dispatch_retry_command(command, cache, *start_supervisor))
+            return answer;
         if (auto answer = core::dispatch_page_error_report(command, args_json, *page_errors))
             return answer;
         const core::DesktopPreferences desktop{
@@ -87,8 +94,9 @@ void run(const core::AppOptions& options) {
         page_errors->report(fault);
     };
     const auto shell_for_commands = std::make_shared<std::atomic<platform::Shell*>>(nullptr);
-    auto started =
-        platform::start_shell(settings, make_commands(cache, shell_for_commands, page_errors));
+    const auto start_supervisor = std::make_shared<std::function<void()>>();
+    auto started = platform::start_shell(
+        settings, make_commands(cache, shell_for_commands, page_errors, start_supervisor));
     if (!started.shell) {
         fail("the shell could not start: " + started.error +
              (options.shell == platform::ShellKind::window ? ""
@@ -98,12 +106,18 @@ void run(const core::AppOptions& options) {
     shell_for_commands->store(shell.get());
     if (const auto address = shell->page_address())
         std::cout << core::app_config::kProductName << " is running at " << *address << std::endl;
-    core::setupHook(
-        std::make_shared<core::ShellAppHandle>(shell), cache,
+    const std::shared_ptr<core::AppHandle> app = std::make_shared<core::ShellAppHandle>(shell);
+    const core::SensorThreadBody supervisor =
         [elevate = options.elevate_bridge, verbose = options.verbose](
-            std::shared_ptr<core::AppHandle> app, model::SensorCacheHandle sensor_cache) {
-            core::run_supervisor(*app, std::move(sensor_cache), elevate, verbose);
-        });
+            std::shared_ptr<core::AppHandle> app_handle, model::SensorCacheHandle sensor_cache) {
+            core::run_supervisor(*app_handle, std::move(sensor_cache), elevate, verbose);
+        };
+    // Set before the first supervisor starts: a retry is refused until a supervisor has
+    // stopped and said so under the cache lock, so the command never sees it unset.
+    *start_supervisor = [app, cache, supervisor] {
+        core::start_sensor_thread(app, cache, supervisor);
+    };
+    core::setupHook(app, cache, supervisor);
     shell->run();
 }
 

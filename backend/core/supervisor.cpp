@@ -17,13 +17,8 @@ namespace {
 
 constexpr const char* kNotFoundText =
     "Sensor bridge not found. Running in fallback mode (CPU usage only).";
-constexpr const char* kElevationRefusedText =
-    "Administrator permission denied. The UAC elevation prompt was cancelled. Hardware "
-    "temperature sensors require Administrator privileges. Please restart Calidra and accept "
-    "the elevation prompt.";
 constexpr const char* kNoDiscoveryText = "Bridge did not respond within 15 seconds";
 constexpr const char* kCrashedText = "Bridge crashed during hardware scan";
-constexpr const char* kRestartRefusedText = "Administrator permission denied on restart.";
 constexpr const char* kReadyPayload = "\"ready\"";
 
 std::string seconds_with_one_decimal(std::chrono::steady_clock::duration elapsed) {
@@ -70,8 +65,9 @@ void Supervisor::run() {
 
     auto outcome = launch();
     if (std::holds_alternative<bridge::ElevationRefused>(outcome)) {
-        log_line(std::string("[MAIN] ") + kElevationRefusedText);
-        fall_back_at_start(kElevationRefusedText, true);
+        const std::string refused(launch_terms().refused_at_start);
+        log_line("[MAIN] " + refused);
+        fall_back_at_start(refused, true);
         return;
     }
     if (const auto* failed = std::get_if<bridge::Failed>(&outcome)) {
@@ -83,6 +79,10 @@ void Supervisor::run() {
     log_line("[MAIN] Sensor bridge spawned and connected via TCP");
     log_line("[MAIN] Waiting for discovery (timeout: 15s)...");
     if (await_discovery()) run_main_loop();
+}
+
+const platform::LaunchTerms& Supervisor::launch_terms() const {
+    return platform::launch_terms(environment_.launcher->elevates());
 }
 
 bridge::LaunchOutcome Supervisor::launch() {
@@ -108,6 +108,9 @@ void Supervisor::emit_diagnostics_locked() {
 
 void Supervisor::fall_back_at_start(const std::string& error_log, bool bridge_failed) {
     settle_start([&](model::SensorCache& state) {
+        state.diagnostics.bridgeState = model::BridgeState::fallback;
+        // Empty when none was found; a found bridge that would not start is still named.
+        state.diagnostics.bridgePath = platform::path_text(bridge_path_);
         state.diagnostics.errorLog = error_log;
         state.diagnostics.bridgeRunning = false;
         state.diagnostics.bridgeConnected = false;
@@ -125,25 +128,22 @@ bool Supervisor::await_discovery() {
         // ends the wait before the first one.
         if (Clock::now() - start_ >= timings.discovery_budget) {
             log_line("[MAIN] Discovery timeout \u2014 proceeding without sensors");
-            settle_start(
-                [](model::SensorCache& state) { state.diagnostics.errorLog = kNoDiscoveryText; });
+            settle_start([](model::SensorCache& state) {
+                state.diagnostics.errorLog = kNoDiscoveryText;
+                state.diagnostics.bridgeState = model::BridgeState::running;
+            });
             return true;
         }
         const auto message = connection_->receive(timings.startup_receive_timeout);
         if (!message) {
             if (connection_->connected()) continue;
             log_line("[MAIN] Bridge process died during startup");
-            settle_start(
-                [](model::SensorCache& state) { state.diagnostics.errorLog = kCrashedText; });
-            connection_->close();
+            stop_at_scan(kCrashedText);
             return false;
         }
         if (message->type == "error") {
             log_line("[MAIN] Bridge error: " + message->error.value_or("unknown"));
-            settle_start([&](model::SensorCache& state) {
-                state.diagnostics.errorLog = message->error.value_or("");
-            });
-            connection_->close();
+            stop_at_scan(message->error.value_or(""));
             return false;
         }
         if (message->type == "heartbeat") {
@@ -162,6 +162,7 @@ bool Supervisor::await_discovery() {
                  std::to_string(temperatures) + " temperature) (" +
                  seconds_with_one_decimal(Clock::now() - start_) + "s)");
         auto diagnostics = connection_->diagnostics();
+        diagnostics.bridgeState = model::BridgeState::running;
         settle_start([&](model::SensorCache& state) {
             state.sensors = std::move(sensors);
             state.diagnostics = std::move(diagnostics);
@@ -169,6 +170,20 @@ bool Supervisor::await_discovery() {
         emit_diagnostics_locked();
         return true;
     }
+}
+
+void Supervisor::stop_at_scan(const std::string& reason) {
+    connection_->close();
+    // The record says what happened: the bridge was found and is no longer running, and
+    // why. It is announced so an open page can offer the retry at once.
+    settle_start([&](model::SensorCache& state) {
+        state.diagnostics.errorLog = reason;
+        state.diagnostics.bridgePath = platform::path_text(bridge_path_);
+        state.diagnostics.bridgeRunning = false;
+        state.diagnostics.bridgeConnected = false;
+        state.diagnostics.bridgeState = model::BridgeState::stopped;
+    });
+    emit_diagnostics_locked();
 }
 
 void Supervisor::run_main_loop() {
@@ -230,6 +245,7 @@ void Supervisor::publish_readings(const std::vector<bridge::BridgeReading>& read
     for (const auto& reading : batch.readings)
         reported_ids.insert(reading.sensorId);
     auto diagnostics = connection_->diagnostics(reported_ids);
+    diagnostics.bridgeState = model::BridgeState::running;
     // Readings, metrics and diagnostics of one batch change together: a command never sees
     // a mix of two batches.
     cache_->with_lock([&](model::SensorCache& state) {
@@ -247,7 +263,14 @@ bool Supervisor::restart(std::uint32_t& failure_count) {
     const auto& timings = environment_.timings;
     log_line("[MAIN] Bridge disconnected (failures: " + std::to_string(failure_count) +
              "). Restarting...");
-    cache_->with_lock([](model::SensorCache& state) { ++state.counters.bridge_restarts; });
+    // Until the relaunched bridge delivers, the page says the bridge is lost rather than
+    // showing the last readings as if they were current.
+    cache_->with_lock([&](model::SensorCache& state) {
+        ++state.counters.bridge_restarts;
+        state.diagnostics.bridgeState = model::BridgeState::restarting;
+        state.diagnostics.bridgeConnected = false;
+        app_.emit("diagnostics-update", model::to_json(state.diagnostics));
+    });
     std::this_thread::sleep_for(timings.restart_pause);
 
     // The launch's stale-process sweep ends the old bridge if it still runs.
@@ -264,12 +287,13 @@ bool Supervisor::restart(std::uint32_t& failure_count) {
         std::this_thread::sleep_for(timings.failed_restart_pause);
         return true;
     }
-    log_line("[MAIN] UAC denied on bridge restart. Entering fallback.");
+    log_line(std::string(launch_terms().refused_on_restart_log));
     cache_->with_lock([&](model::SensorCache& state) {
+        state.diagnostics.bridgeState = model::BridgeState::fallback;
         state.diagnostics.bridgeFailed = true;
         state.diagnostics.bridgeRunning = false;
         state.diagnostics.bridgeConnected = false;
-        state.diagnostics.errorLog = kRestartRefusedText;
+        state.diagnostics.errorLog = launch_terms().refused_on_restart;
         app_.emit("diagnostics-update", model::to_json(state.diagnostics));
     });
     environment_.run_fallback(cache_, app_);
@@ -280,6 +304,7 @@ void Supervisor::adopt_discovery(const bridge::BridgeMessage& discovery) {
     connection_->apply_discovery(discovery);
     auto sensors = connection_->sensors();
     auto diagnostics = connection_->diagnostics();
+    diagnostics.bridgeState = model::BridgeState::running;
     cache_->with_lock([&](model::SensorCache& state) {
         state.sensors = std::move(sensors);
         state.diagnostics = std::move(diagnostics);

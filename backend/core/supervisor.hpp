@@ -59,10 +59,15 @@ class Supervisor {
     using Clock = std::chrono::steady_clock;
 
     bridge::LaunchOutcome launch();
+    // This system's words for the launch and its refusal.
+    const platform::LaunchTerms& launch_terms() const;
     // Settles a start without a bridge, then falls back.
     void fall_back_at_start(const std::string& error_log, bool bridge_failed);
     // True when the main loop should follow; false when the thread is to end.
     bool await_discovery();
+    // Ends the start-up wait for a bridge that failed during its hardware scan; only the
+    // page's retry starts a supervisor again.
+    void stop_at_scan(const std::string& reason);
     // Marks the cache initialized in the same locked step as `change`, then says "ready".
     void settle_start(const std::function<void(model::SensorCache&)>& change);
     void emit_diagnostics_locked();

@@ -61,6 +61,7 @@ struct BridgeDiagnostics {
     std::optional<std::uint32_t> bridgePid;
     std::optional<std::uint64_t> lastPayloadTimestamp;
     std::uint32_t jsonParseErrors = 0;
+    BridgeState bridgeState = BridgeState::starting;
 
     bool operator==(const BridgeDiagnostics&) const = default;
 };

@@ -135,6 +135,8 @@ void append_json(std::string& out, const BridgeDiagnostics& diagnostics) {
     append_optional_unsigned(out, diagnostics.lastPayloadTimestamp);
     append_key(out, "jsonParseErrors");
     append_json_unsigned(out, diagnostics.jsonParseErrors);
+    append_key(out, "bridgeState");
+    append_enum(out, json_name(diagnostics.bridgeState));
     out += '}';
 }
 

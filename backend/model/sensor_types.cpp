@@ -14,6 +14,8 @@ constexpr std::array<std::string_view, 5> kSourceNames{
     "libreHardwareMonitor", "openHardwareMonitor", "acpiThermalZone", "sysinfo", "unavailable",
 };
 constexpr std::array<std::string_view, 3> kConfidenceNames{"high", "medium", "none"};
+constexpr std::array<std::string_view, 5> kBridgeStateNames{"starting", "running", "restarting",
+                                                            "fallback", "stopped"};
 
 }  // namespace
 
@@ -25,6 +27,9 @@ std::string_view json_name(SensorSource source) {
 }
 std::string_view json_name(Confidence confidence) {
     return kConfidenceNames[static_cast<std::size_t>(confidence)];
+}
+std::string_view json_name(BridgeState state) {
+    return kBridgeStateNames[static_cast<std::size_t>(state)];
 }
 
 }  // namespace calidra::model

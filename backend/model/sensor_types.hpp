@@ -33,8 +33,21 @@ enum class Confidence {
     none,
 };
 
+// What the back end's sensor source is doing, for the page's connection indicator and
+// its Retry: starting (until the first start settles), running (a bridge delivers),
+// restarting (a lost bridge is being relaunched), fallback (CPU-only sampling), stopped
+// (the bridge failed during its hardware scan; nothing runs until a retry).
+enum class BridgeState {
+    starting,
+    running,
+    restarting,
+    fallback,
+    stopped,
+};
+
 std::string_view json_name(SensorType type);
 std::string_view json_name(SensorSource source);
 std::string_view json_name(Confidence confidence);
+std::string_view json_name(BridgeState state);
 
 }  // namespace calidra::model

@@ -29,6 +29,27 @@ struct ElevatedLaunch {
     long error_code = 0;
 };
 
+// How this system's way of starting the bridge is named in the log and the diagnostics:
+// ShellExecuteW and UAC on Windows; pkexec, polkit and root on Linux when elevating, a
+// plain start otherwise.
+struct LaunchTerms {
+    // Followed by the path and the parameters.
+    std::string_view launching;
+    // Around the system's error code.
+    std::string_view failed_before_code;
+    std::string_view failed_after_code;
+    std::string_view accepted;
+    // The launch's failure text when the bridge never connected.
+    std::string_view no_connection;
+    // The diagnostics' text when the first launch was refused.
+    std::string_view refused_at_start;
+    // The diagnostics' text and the log line when a relaunch was refused.
+    std::string_view refused_on_restart;
+    std::string_view refused_on_restart_log;
+};
+
+const LaunchTerms& launch_terms(bool elevate);
+
 // Starts the bridge as a process of its own: in a new session, so a terminal's signals do
 // not reach it, and without any of this program's open handles.
 class BridgeLauncher {
@@ -40,6 +61,9 @@ class BridgeLauncher {
     // may take as long as the user needs to answer an authentication prompt.
     virtual ElevatedLaunch shell_execute_elevated(const std::string& file,
                                                   const std::string& parameters) = 0;
+
+    // Whether launches ask for raised rights, which decides the words of `launch_terms`.
+    virtual bool elevates() const { return true; }
 };
 
 // With `elevate` false the bridge runs with this program's rights; with it true it asks

@@ -22,10 +22,8 @@ describe.runIf(built)('the GPU page with an NVIDIA card read through NVML', () =
   beforeAll(async () => {
     browser = await launchBrowser();
     program = await startProgram({
-      scenario: '',
-      linuxBridgeEnvironment: {
-        CALIDRA_SYSFS_ROOT: join(MACHINE, 'sys'),
-        CALIDRA_PROCFS_ROOT: join(MACHINE, 'proc'),
+      linuxFixture: 'gpu-workstation',
+      bridgeEnvironment: {
         CALIDRA_NVML_DIR: NVML_STAND_IN_DIR,
         CALIDRA_NVML_STAND_IN_SCRIPT: join(MACHINE, 'nvml-stand-in.txt'),
       },

@@ -88,11 +88,12 @@ describe.runIf(built)('the program in its browser shell, with the fake bridge', 
     await expect.poll(() => statValue(page, 'Package Power').textContent()).toBe('42.4 W');
   });
 
-  it('asks for administrator rights above the fallback sensors when elevation is refused', async () => {
+  it('asks for root rights, in Linux terms, above the fallback sensors when elevation is refused', async () => {
     program = await startProgram({ scenario: LIVE, elevateBridge: true });
     await page.goto(`${program.url}/`);
-    const banner = page.getByText('Administrator Permission Required');
+    const banner = page.getByText('Root Permission Required');
     await banner.waitFor();
+    expect(await page.locator('.admin-banner').textContent()).toContain('polkit prompt that pkexec shows');
     await page.locator('.sensor-card').first().waitFor();
     const order = await banner.evaluate(
       (title, summary) => title.compareDocumentPosition(summary as Node) & Node.DOCUMENT_POSITION_FOLLOWING,

@@ -2,7 +2,7 @@
 // normal range, follows it when its level changes, withdraws it back at normal, and keeps
 // a log of the last alert events and the user's dismissals.
 import { createStore, type StoreApi } from 'zustand/vanilla';
-import type { SensorInfo, SensorReading } from './records';
+import { isEstimated, type SensorInfo, type SensorReading } from './records';
 import { temperatureLevel, thresholdsFor, type ThresholdMap, type ThresholdPair } from './thresholds';
 
 export const ALERT_HISTORY_LIMIT = 100;
@@ -61,7 +61,7 @@ export function createAlertStore(now: () => number = Date.now): AlertStore {
       for (const sensor of sensors) {
         if (sensor.sensorType !== 'temperature') continue;
         const reading = latestReadings.get(sensor.id);
-        if (!reading) continue;
+        if (!reading || isEstimated(reading)) continue;
         const pair = thresholdsFor(sensor.id, thresholds, defaultThresholds);
         const level = temperatureLevel(reading.temperature, pair);
         const at = active.findIndex((alert) => alert.sensorId === sensor.id);

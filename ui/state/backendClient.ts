@@ -9,6 +9,8 @@ export interface ShellEvent<T = unknown> {
 export interface CalidraShell {
   invoke(command: string, args?: Record<string, unknown>): Promise<unknown>;
   listen(event: string, handler: (event: ShellEvent) => void): Promise<() => void>;
+  /** The system the shell runs on; absent in shells that predate it. */
+  platform?: 'linux' | 'windows';
 }
 
 declare global {
@@ -23,6 +25,11 @@ function shell(): CalidraShell | undefined {
 
 export function isDesktopShell(): boolean {
   return shell() != null;
+}
+
+/** The system the desktop shell runs on; undefined outside one. */
+export function shellPlatform(): CalidraShell['platform'] {
+  return shell()?.platform;
 }
 
 export function invokeCommand<T>(name: string, args: Record<string, unknown> = {}): Promise<T> {

@@ -23,6 +23,9 @@ export type SensorSource =
 
 export type Confidence = 'high' | 'medium' | 'none';
 
+/** What the back end's sensor source is doing (docs/records.md). */
+export type BridgeState = 'starting' | 'running' | 'restarting' | 'fallback' | 'stopped';
+
 export interface SensorInfo {
   id: string;
   name: string;
@@ -40,6 +43,14 @@ export interface SensorReading {
   timestamp: number;
   confidence: Confidence;
   source: SensorSource;
+}
+
+/**
+ * A value worked out rather than measured (the CPU-only mode's package temperature is a
+ * formula of load): it is shown as such and raises no alert or notification.
+ */
+export function isEstimated(reading: Pick<SensorReading, 'confidence'>): boolean {
+  return reading.confidence !== 'high';
 }
 
 export interface CpuMetrics {
@@ -66,4 +77,5 @@ export interface BridgeDiagnostics {
   bridgePid: number | null;
   lastPayloadTimestamp: number | null;
   jsonParseErrors: number;
+  bridgeState: BridgeState;
 }

@@ -110,15 +110,15 @@ TEST(BridgeLaunch, ConnectedBridgeStreamsLinesWhateverTheirEndings) {
     EXPECT_EQ(launch.launcher.launches(),
               std::vector<std::string>{"1000 --port " + std::to_string(port)});
     const std::string path = launch.bridge.executable().string();
+    const auto& terms = platform::launch_terms(true);
     const auto launch_lines = lines_starting(log, "[BRIDGE] ");
     ASSERT_GE(launch_lines.size(), 6U);
     EXPECT_EQ(std::vector<std::string>(launch_lines.begin(), launch_lines.begin() + 5),
               (std::vector<std::string>{
                   "[BRIDGE] Killing stale bridge process PID=4242",
                   "[BRIDGE] TCP listener bound on port " + std::to_string(port),
-                  "[BRIDGE] Launching via ShellExecuteW runas: " + path + " 1000 --port " +
-                      std::to_string(port),
-                  "[BRIDGE] ShellExecuteW accepted (UAC prompt shown)",
+                  std::string(terms.launching) + path + " 1000 --port " + std::to_string(port),
+                  std::string(terms.accepted),
                   "[BRIDGE] Waiting for bridge TCP connection (15s timeout)...",
               }));
     EXPECT_TRUE(launch_lines[5].starts_with("[BRIDGE] Bridge connected from 127.0.0.1:"))
@@ -173,9 +173,7 @@ TEST(BridgeLaunch, ABridgeThatNeverConnectsFailsAtTheDeadline) {
     launch.timings.accept_deadline = 200ms;
     const auto outcome = launch.run();
     ASSERT_TRUE(std::holds_alternative<Failed>(outcome));
-    EXPECT_EQ(std::get<Failed>(outcome).message,
-              "Bridge did not connect within 15 seconds (UAC accepted but bridge failed to "
-              "start?)");
+    EXPECT_EQ(std::get<Failed>(outcome).message, platform::launch_terms(true).no_connection);
     expect_listener_closed(listener_port(log));
 }
 
@@ -186,8 +184,10 @@ TEST(BridgeLaunch, RefusedElevationClosesTheListener) {
     ScriptedLauncher launcher(bridge, {std::nullopt});
     const auto outcome = launch_bridge(bridge.executable(), {processes, launcher, fast_timings()});
     EXPECT_TRUE(std::holds_alternative<ElevationRefused>(outcome));
-    EXPECT_TRUE(log.contains("[BRIDGE] ShellExecuteW failed with code 1223 (UAC denied or error)"));
-    EXPECT_FALSE(log.contains("[BRIDGE] ShellExecuteW accepted (UAC prompt shown)"));
+    const auto& terms = platform::launch_terms(true);
+    EXPECT_TRUE(log.contains(std::string(terms.failed_before_code) + "1223" +
+                             std::string(terms.failed_after_code)));
+    EXPECT_FALSE(log.contains(std::string(terms.accepted)));
     expect_listener_closed(listener_port(log));
 }
 

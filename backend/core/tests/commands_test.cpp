@@ -23,7 +23,8 @@ TEST(Commands, FreshCacheAnswersItsInitialValues) {
               R"("bridgeFailed":false,"bridgePath":"","sensorCount":0,"lastRefresh":0,)"
               R"("rawSensorNames":[],"hardwareList":[],"errorLog":"Initializing...",)"
               R"("rawSensorCount":0,"parsedTemperatureCount":0,"ignoredSensorNames":[],)"
-              R"("bridgePid":null,"lastPayloadTimestamp":null,"jsonParseErrors":0})");
+              R"("bridgePid":null,"lastPayloadTimestamp":null,"jsonParseErrors":0,)"
+              R"("bridgeState":"starting"})");
 }
 
 TEST(Commands, AnswerWhatTheCacheHolds) {

@@ -14,6 +14,7 @@
 #include "core/commands.hpp"
 #include "core/fallback_sampler.hpp"
 #include "core/log.hpp"
+#include "core/retry_command.hpp"
 #include "core/tests/recording_app_handle.hpp"
 
 namespace calidra::core {
@@ -23,12 +24,10 @@ using namespace std::chrono_literals;
 using nlohmann::json;
 using Plans = std::vector<std::optional<std::string>>;
 
-constexpr const char* kRefusedAtStartText =
-    "Administrator permission denied. The UAC elevation prompt was cancelled. Hardware "
-    "temperature sensors require Administrator privileges. Please restart Calidra and accept "
-    "the elevation prompt.";
-constexpr const char* kNoConnectionText =
-    "Bridge did not connect within 15 seconds (UAC accepted but bridge failed to start?)";
+// The test launchers ask for raised rights, so the words are this system's elevated ones.
+const platform::LaunchTerms& kTerms = platform::launch_terms(true);
+const std::string kRefusedAtStartText(kTerms.refused_at_start);
+const std::string kNoConnectionText(kTerms.no_connection);
 
 // Every scenario ends with the bridge going away and its relaunch refused, so that the
 // supervisor falls back and its thread ends.
@@ -189,7 +188,7 @@ TEST(Supervisor, AFailedFirstLaunchFallsBackWithTheReason) {
         std::string log_line;
     };
     const std::vector<Case> cases = {
-        {{kRefused}, kRefusedAtStartText, std::string("[MAIN] ") + kRefusedAtStartText},
+        {{kRefused}, kRefusedAtStartText, "[MAIN] " + kRefusedAtStartText},
         {{"sleep 1500\n"},
          std::string("Bridge spawn failed: ") + kNoConnectionText,
          std::string("[MAIN] Failed to spawn sensor bridge: ") + kNoConnectionText},
@@ -212,7 +211,8 @@ TEST(Supervisor, AFailedFirstLaunchFallsBackWithTheReason) {
         EXPECT_EQ(diagnostics["errorLog"], c.error_log);
         EXPECT_EQ(diagnostics["bridgeFailed"], true);
         EXPECT_EQ(diagnostics["bridgeRunning"], false);
-        EXPECT_EQ(diagnostics["bridgePath"], "") << "no path is recorded for a failed start";
+        EXPECT_EQ(diagnostics["bridgePath"], run.bridge_path()) << "the bridge was found";
+        EXPECT_EQ(diagnostics["bridgeState"], "fallback");
         EXPECT_EQ(run.launches().size(), 1U);
     }
 }
@@ -251,14 +251,24 @@ TEST(Supervisor, PublishesEveryBatchAndRelaunchesALostBridge) {
     EXPECT_EQ(run.app.names(), concat({
                                    {"backend-status", "diagnostics-update"},
                                    repeat(kBatch, 3),
-                                   {"diagnostics-update"},
+                                   {"diagnostics-update", "diagnostics-update"},
                                    repeat(kBatch, 2),
-                                   {"diagnostics-update"},
+                                   {"diagnostics-update", "diagnostics-update"},
                                    kFallbackPass,
                                }));
 
     const auto diagnostics = run.payloads("diagnostics-update");
-    ASSERT_EQ(diagnostics.size(), 8U);
+    ASSERT_EQ(diagnostics.size(), 10U);
+    const auto states = [&] {
+        std::vector<std::string> result;
+        for (const auto& record : diagnostics)
+            result.push_back(record["bridgeState"]);
+        return result;
+    }();
+    EXPECT_EQ(states, (std::vector<std::string>{"running", "running", "running", "running",
+                                                "restarting", "running", "running", "running",
+                                                "restarting", "fallback"}));
+    EXPECT_EQ(diagnostics[4]["bridgeConnected"], false) << "the lost bridge is not shown as live";
     const auto& discovered = diagnostics[0];
     EXPECT_EQ(discovered["bridgeRunning"], true);
     EXPECT_EQ(discovered["bridgeConnected"], true);
@@ -269,13 +279,13 @@ TEST(Supervisor, PublishesEveryBatchAndRelaunchesALostBridge) {
     EXPECT_TRUE(discovered["bridgePid"].is_number());
     EXPECT_EQ(discovered["errorLog"], "");
     EXPECT_TRUE(diagnostics[1]["ignoredSensorNames"].empty()) << "every sensor was reported";
-    EXPECT_EQ(diagnostics[4]["bridgeElevated"], true) << "the relaunched bridge rediscovered";
-    const auto& refused = diagnostics[7];
+    EXPECT_EQ(diagnostics[5]["bridgeElevated"], true) << "the relaunched bridge rediscovered";
+    const auto& refused = diagnostics[9];
     EXPECT_EQ(refused["bridgeFailed"], true);
     EXPECT_EQ(refused["bridgeRunning"], false);
     EXPECT_EQ(refused["bridgeConnected"], false);
     EXPECT_EQ(refused["bridgeElevated"], true) << "kept from the last bridge";
-    EXPECT_EQ(refused["errorLog"], "Administrator permission denied on restart.");
+    EXPECT_EQ(refused["errorLog"], kTerms.refused_on_restart);
     EXPECT_EQ(refused["sensorCount"], 11);
 
     const auto readings = run.payloads("sensor-readings").at(0);
@@ -311,7 +321,7 @@ TEST(Supervisor, PublishesEveryBatchAndRelaunchesALostBridge) {
               (std::vector<std::string>{
                   "[MAIN] Bridge disconnected (failures: 1). Restarting...",
                   "[MAIN] Bridge disconnected (failures: 1). Restarting...",
-                  "[MAIN] UAC denied on bridge restart. Entering fallback.",
+                  std::string(kTerms.refused_on_restart_log),
                   "[MAIN] Running in sysinfo-only fallback mode",
               }));
 }
@@ -337,9 +347,10 @@ TEST(Supervisor, WithoutDiscoveryInTheBudgetItGoesOnWithoutSensors) {
             {c.scenario + "discovery\nreadings 2 20\n" + kLinger + "close\n", kRefused}, timings);
         run.run_to_end();
 
-        EXPECT_EQ(
-            run.app.names(),
-            concat({{"backend-status"}, repeat(kBatch, 2), {"diagnostics-update"}, kFallbackPass}))
+        EXPECT_EQ(run.app.names(), concat({{"backend-status"},
+                                           repeat(kBatch, 2),
+                                           {"diagnostics-update", "diagnostics-update"},
+                                           kFallbackPass}))
             << "no diagnostics event when the budget runs out";
         const auto lines = main_lines(log);
         EXPECT_EQ(std::count(lines.begin(), lines.end(),
@@ -371,7 +382,9 @@ TEST(Supervisor, ABridgeLostOrFailingBeforeDiscoveryEndsTheThread) {
         SupervisorRun run({c.scenario});
         run.run_to_end();
 
-        EXPECT_EQ(run.app.names(), std::vector<std::string>{"backend-status"}) << c.scenario;
+        EXPECT_EQ(run.app.names(),
+                  (std::vector<std::string>{"backend-status", "diagnostics-update"}))
+            << c.scenario;
         EXPECT_EQ(main_lines(log).back(), c.log_line);
         EXPECT_FALSE(run.cache_at_fallback) << "no fallback after a failed start-up wait";
         const auto state = run.state();
@@ -380,6 +393,10 @@ TEST(Supervisor, ABridgeLostOrFailingBeforeDiscoveryEndsTheThread) {
         EXPECT_EQ(state.diagnostics.errorLog, c.error_log);
         EXPECT_FALSE(state.diagnostics.bridgeFailed);
         EXPECT_FALSE(state.diagnostics.bridgeRunning);
+        EXPECT_FALSE(state.diagnostics.bridgeConnected);
+        EXPECT_EQ(state.diagnostics.bridgeState, model::BridgeState::stopped);
+        EXPECT_EQ(state.diagnostics.bridgePath, run.bridge_path()) << "the bridge was found";
+        EXPECT_EQ(run.payloads("diagnostics-update").at(0)["bridgeState"], "stopped");
     }
 }
 
@@ -402,9 +419,9 @@ TEST(Supervisor, SixEmptyWindowsInARowRestartTheBridge) {
         SupervisorRun run({c.scenario, kRefused}, timings);
         run.run_to_end();
 
-        EXPECT_EQ(run.app.names(),
-                  concat({{"backend-status", "diagnostics-update", "diagnostics-update"},
-                          kFallbackPass}));
+        EXPECT_EQ(run.app.names(), concat({{"backend-status", "diagnostics-update",
+                                            "diagnostics-update", "diagnostics-update"},
+                                           kFallbackPass}));
         EXPECT_TRUE(log.contains("[MAIN] Bridge disconnected (failures: 6). Restarting..."))
             << c.scenario;
         EXPECT_EQ(run.launches().size(), 2U);
@@ -428,12 +445,14 @@ TEST(Supervisor, FailedRelaunchesRepeatWithARisingCount) {
                   "[MAIN] Bridge disconnected (failures: 1). Restarting...",
                   std::string("[MAIN] Bridge restart failed: ") + kNoConnectionText,
                   "[MAIN] Bridge disconnected (failures: 2). Restarting...",
-                  "[MAIN] UAC denied on bridge restart. Entering fallback.",
+                  std::string(kTerms.refused_on_restart_log),
                   "[MAIN] Running in sysinfo-only fallback mode",
               }));
-    EXPECT_EQ(
-        run.app.names(),
-        concat({{"backend-status", "diagnostics-update", "diagnostics-update"}, kFallbackPass}));
+    EXPECT_EQ(run.app.names(),
+              concat({{"backend-status", "diagnostics-update", "diagnostics-update",
+                       "diagnostics-update", "diagnostics-update"},
+                      kFallbackPass}))
+        << "discovery, a restart announced twice, the refusal";
 }
 
 // A relaunched bridge that scans again sends heartbeats first; its discovery still has to
@@ -451,16 +470,18 @@ TEST(Supervisor, ARelaunchedBridgeIsRediscoveredThroughItsHeartbeats) {
 
     EXPECT_EQ(run.app.names(), concat({{"backend-status", "diagnostics-update"},
                                        kBatch,
-                                       {"diagnostics-update"},
+                                       {"diagnostics-update", "diagnostics-update"},
                                        repeat(kBatch, 2),
-                                       {"diagnostics-update"},
+                                       {"diagnostics-update", "diagnostics-update"},
                                        kFallbackPass}))
-        << "the heartbeats emit nothing; the discovery behind them does";
+        << "each restart is announced; the heartbeats emit nothing, the discovery behind them "
+           "does";
     const auto diagnostics = run.payloads("diagnostics-update");
-    ASSERT_EQ(diagnostics.size(), 6U);
-    EXPECT_EQ(diagnostics[2]["bridgeElevated"], true) << "the new bridge's discovery";
-    EXPECT_EQ(diagnostics[4]["sensorCount"], 11);
-    EXPECT_EQ(diagnostics[4]["parsedTemperatureCount"], 3);
+    ASSERT_EQ(diagnostics.size(), 8U);
+    EXPECT_EQ(diagnostics[2]["bridgeState"], "restarting");
+    EXPECT_EQ(diagnostics[3]["bridgeElevated"], true) << "the new bridge's discovery";
+    EXPECT_EQ(diagnostics[5]["sensorCount"], 11);
+    EXPECT_EQ(diagnostics[5]["parsedTemperatureCount"], 3);
     const auto metrics = run.payloads("cpu-metrics");
     ASSERT_EQ(metrics.size(), 4U) << "three batches and the fallback's pass";
     EXPECT_EQ(metrics[2]["usage"].size(), 4U);
@@ -480,13 +501,69 @@ TEST(Supervisor, ARelaunchedBridgeWithoutDiscoveryKeepsItsBatches) {
     });
     run.run_to_end();
 
-    EXPECT_EQ(run.app.names(), concat({{"backend-status", "diagnostics-update"},
-                                       repeat(kBatch, 2),
-                                       {"diagnostics-update"},
-                                       kFallbackPass}));
+    EXPECT_EQ(run.app.names(),
+              concat({{"backend-status", "diagnostics-update", "diagnostics-update"},
+                      repeat(kBatch, 2),
+                      {"diagnostics-update", "diagnostics-update"},
+                      kFallbackPass}))
+        << "neither the heartbeat nor the later discovery emits anything";
     ASSERT_TRUE(run.cache_at_fallback);
     EXPECT_EQ(run.cache_at_fallback->sensors.size(), 11U) << "the old list stays in the cache";
     EXPECT_EQ(run.cache_at_fallback->readings.size(), 11U);
+}
+
+// The page's retry after a failed hardware scan runs the whole start again, and only then.
+TEST(Supervisor, ARetryAfterAFailedScanRunsTheStartAgain) {
+    ScopedLogCapture log;
+    SupervisorRun run({"connect\nerror no sensors found\nsleep 150\n",
+                       "connect\ndiscovery\nreadings 2 20\n" + kLinger + "close\n", kRefused});
+    int starts = 0;
+    const std::function<void()> start = [&] { ++starts; };
+    const auto retry = [&] { return dispatch_retry_command("retry", run.cache, start); };
+    using Kind = platform::CommandReply::Kind;
+
+    EXPECT_EQ(retry()->kind, Kind::refusal) << "nothing has stopped yet";
+    run.run_to_end();
+    ASSERT_EQ(run.state().diagnostics.bridgeState, model::BridgeState::stopped);
+
+    const auto accepted = retry();
+    ASSERT_EQ(accepted->kind, Kind::result) << accepted->text;
+    EXPECT_EQ(json::parse(accepted->text)["bridgeState"], "starting");
+    EXPECT_EQ(json::parse(accepted->text)["errorLog"], "no sensors found");
+    const auto twice = retry();
+    EXPECT_EQ(twice->kind, Kind::refusal);
+    EXPECT_EQ(twice->text,
+              "retry is only possible after the sensor bridge stopped during its hardware scan "
+              "(the bridge is starting)");
+    EXPECT_EQ(starts, 1);
+
+    run.run_to_end();
+    EXPECT_EQ(
+        run.app.names(),
+        concat({{"backend-status", "diagnostics-update", "backend-status", "diagnostics-update"},
+                repeat(kBatch, 2),
+                {"diagnostics-update", "diagnostics-update"},
+                kFallbackPass}));
+    ASSERT_TRUE(run.cache_at_fallback);
+    EXPECT_EQ(run.cache_at_fallback->sensors.size(), 11U);
+    EXPECT_EQ(retry()->kind, Kind::refusal) << "not from the fallback";
+    EXPECT_EQ(starts, 1);
+    EXPECT_FALSE(dispatch_retry_command("retry_now", run.cache, start));
+}
+
+TEST(Supervisor, ARetryWhoseThreadCannotStartStaysStopped) {
+    const auto cache = model::make_sensor_cache();
+    cache->with_lock([](model::SensorCache& state) {
+        state.diagnostics.bridgeState = model::BridgeState::stopped;
+    });
+    const auto reply = dispatch_retry_command("retry", cache, [] {
+        throw std::runtime_error("cannot start the sensor thread: out of threads");
+    });
+    EXPECT_EQ(reply->kind, platform::CommandReply::Kind::failure);
+    EXPECT_EQ(reply->text, "Cannot retry: cannot start the sensor thread: out of threads");
+    EXPECT_EQ(
+        cache->with_lock([](model::SensorCache& state) { return state.diagnostics.bridgeState; }),
+        model::BridgeState::stopped);
 }
 
 }  // namespace

@@ -96,7 +96,8 @@ TEST(JsonEncoding, RecordsKeepKeyOrderAndNulls) {
               R"("rawSensorNames":["CPU Package","GPU Core"],"hardwareList":[],)"
               R"("errorLog":"JSON parse error: x\n","rawSensorCount":0,)"
               R"("parsedTemperatureCount":0,"ignoredSensorNames":[],"bridgePid":4294967295,)"
-              R"("lastPayloadTimestamp":18446744073709551615,"jsonParseErrors":0})");
+              R"("lastPayloadTimestamp":18446744073709551615,"jsonParseErrors":0,)"
+              R"("bridgeState":"starting"})");
 }
 
 TEST(JsonEncoding, EveryEnumerationValueHasItsName) {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/browser/embedded_files.hpp"
+#include "platform/browser/system_calls.hpp"
 
 namespace calidra::platform {
 namespace {
@@ -18,6 +19,7 @@ std::string bridge_script(PageTransport transport) {
     const auto transport_script = page_script(
         transport == PageTransport::webkit ? "webkit_transport.js" : "http_transport.js");
     std::string script = "(() => {\n'use strict';\n";
+    script += "const platform = " + nlohmann::json(browser_system::platform_name()).dump() + ";\n";
     script += transport_script;
     script += page_script("bridge.js");
     script += page_script("page_guards.js");

@@ -62,4 +62,8 @@ struct SocketAddress {
 // The far or the near end of a connected socket; empty when the system cannot say.
 SocketAddress socket_address(NativeSocket socket, bool far_end);
 
+// The system the page runs on, as the page's bridge object names it ("linux", "windows"),
+// so the page can speak of what really happens there.
+std::string_view platform_name();
+
 }  // namespace calidra::platform::browser_system

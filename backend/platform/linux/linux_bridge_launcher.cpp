@@ -134,6 +134,8 @@ class LinuxBridgeLauncher final : public BridgeLauncher {
   public:
     explicit LinuxBridgeLauncher(LinuxLaunchSettings settings) : settings_(std::move(settings)) {}
 
+    bool elevates() const override { return settings_.elevate; }
+
     ElevatedLaunch shell_execute_elevated(const std::string& file,
                                           const std::string& parameters) override {
         std::vector<std::string> arguments;
@@ -204,6 +206,42 @@ std::unique_ptr<BridgeLauncher> make_bridge_launcher(bool elevate) {
 bool elevation_requested_by_environment() {
     const char* value = std::getenv("CALIDRA_ELEVATE_BRIDGE");
     return value != nullptr && std::string_view(value) == "1";
+}
+
+const LaunchTerms& launch_terms(bool elevate) {
+    static const LaunchTerms elevated{
+        .launching = "[BRIDGE] Launching as root via pkexec (polkit prompt): ",
+        .failed_before_code = "[BRIDGE] pkexec failed with code ",
+        .failed_after_code = " (polkit authentication refused or error)",
+        .accepted = "[BRIDGE] pkexec accepted (polkit authentication granted)",
+        .no_connection =
+            "Bridge did not connect within 15 seconds (polkit authentication "
+            "granted but bridge failed to start?)",
+        .refused_at_start =
+            "Root permission denied. The polkit authentication prompt (pkexec) was cancelled. "
+            "Hardware temperature sensors require root privileges. Please restart Calidra and "
+            "authenticate in the polkit prompt.",
+        .refused_on_restart = "Root permission denied on restart.",
+        .refused_on_restart_log =
+            "[MAIN] polkit authentication denied on bridge restart. Entering fallback.",
+    };
+    static const LaunchTerms plain{
+        .launching = "[BRIDGE] Launching: ",
+        .failed_before_code = "[BRIDGE] Launch failed with code ",
+        .failed_after_code = " (the bridge could not be started)",
+        .accepted = "[BRIDGE] Bridge process started",
+        .no_connection =
+            "Bridge did not connect within 15 seconds (bridge started but failed "
+            "to connect?)",
+        .refused_at_start =
+            "The sensor bridge could not be started. Hardware temperature "
+            "sensors are unavailable; check that the bridge file is executable.",
+        .refused_on_restart = "The sensor bridge could not be started on restart.",
+        .refused_on_restart_log =
+            "[MAIN] Bridge could not be started on restart. Entering "
+            "fallback.",
+    };
+    return elevate ? elevated : plain;
 }
 
 }  // namespace calidra::platform

@@ -109,4 +109,8 @@ SocketAddress socket_address(NativeSocket socket, bool far_end) {
     return {};
 }
 
+std::string_view platform_name() {
+    return "linux";
+}
+
 }  // namespace calidra::platform::browser_system

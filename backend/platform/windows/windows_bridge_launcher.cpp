@@ -122,6 +122,25 @@ std::string_view bridge_executable_name() {
     return "Calidra.SensorBridge.exe";
 }
 
+// The same words whatever the verb: these are the texts Windows users know.
+const LaunchTerms& launch_terms(bool /*elevate*/) {
+    static const LaunchTerms terms{
+        .launching = "[BRIDGE] Launching via ShellExecuteW runas: ",
+        .failed_before_code = "[BRIDGE] ShellExecuteW failed with code ",
+        .failed_after_code = " (UAC denied or error)",
+        .accepted = "[BRIDGE] ShellExecuteW accepted (UAC prompt shown)",
+        .no_connection =
+            "Bridge did not connect within 15 seconds (UAC accepted but bridge failed to start?)",
+        .refused_at_start =
+            "Administrator permission denied. The UAC elevation prompt was cancelled. Hardware "
+            "temperature sensors require Administrator privileges. Please restart Calidra and "
+            "accept the elevation prompt.",
+        .refused_on_restart = "Administrator permission denied on restart.",
+        .refused_on_restart_log = "[MAIN] UAC denied on bridge restart. Entering fallback.",
+    };
+    return terms;
+}
+
 std::unique_ptr<BridgeLauncher> make_bridge_launcher(bool elevate) {
     return std::make_unique<WindowsBridgeLauncher>(elevate);
 }

@@ -96,4 +96,8 @@ SocketAddress socket_address(NativeSocket socket, bool far_end) {
     return {};
 }
 
+std::string_view platform_name() {
+    return "windows";
+}
+
 }  // namespace calidra::platform::browser_system

@@ -16,6 +16,7 @@ const FAKE_BRIDGE = join(BUILD_DIR, 'backend', 'bridge', 'fake_sensor_bridge');
 /** The Linux sensor bridge and what its tests build beside it (the NVML stand-in). */
 export const SENSOR_BRIDGE_BUILD_DIR = join(BUILD_DIR, 'sensor-bridge');
 const LINUX_BRIDGE = join(SENSOR_BRIDGE_BUILD_DIR, 'Calidra.SensorBridge');
+const FIXTURES = fileURLToPath(new URL('../../../sensor-bridge/tests/fixtures', import.meta.url));
 const BRIDGE_NAME = 'Calidra.SensorBridge';
 const START_TIMEOUT_MS = 30_000;
 const STOP_TIMEOUT_MS = 5_000;
@@ -34,14 +35,16 @@ export const PROGRAM_LOCATION = PROGRAM;
 
 export interface ProgramOptions {
   /** Commands for the fake bridge, one a line. */
-  scenario: string;
+  scenario?: string;
+  /**
+   * Instead of the fake, the real Linux bridge reading this captured machine
+   * (a folder of sensor-bridge/tests/fixtures) as its /sys, /proc and /dev.
+   */
+  linuxFixture?: string;
   /** Launch the bridge through pkexec, which refuses here (no polkit agent), as a user would. */
   elevateBridge?: boolean;
-  /**
-   * Install the real Linux bridge instead of the fake, with these environment variables
-   * (a captured tree through CALIDRA_SYSFS_ROOT, ...); the scenario is then unused.
-   */
-  linuxBridgeEnvironment?: Record<string, string>;
+  /** More environment for the bridge (the real Linux bridge's NVML stand-in, say). */
+  bridgeEnvironment?: Record<string, string>;
   /** An address beyond loopback to serve on (--bind), which puts the shell in token mode. */
   bind?: string;
   /** Soft and hard limit of open descriptors to start the program with. */
@@ -55,13 +58,16 @@ export interface RunningProgram extends RunningApp {
   configHome: string;
   /** The tail of the program's diagnostic log so far. */
   log(): string;
+  /** Replaces the fake bridge's scenario; its next launch plays the new one. */
+  setScenario(scenario: string): Promise<void>;
 }
 
 /** Starts the program; a start that fails reports the program's diagnostic log. */
 export async function startProgram({
-  scenario,
+  scenario = '',
+  linuxFixture,
+  bridgeEnvironment,
   elevateBridge = false,
-  linuxBridgeEnvironment,
   bind,
   descriptorLimit,
 }: ProgramOptions): Promise<RunningProgram> {
@@ -71,8 +77,9 @@ export async function startProgram({
   await mkdir(bin, { recursive: true });
   await mkdir(resources, { recursive: true });
   await copyFile(PROGRAM, join(bin, 'calidra'));
-  await copyFile(linuxBridgeEnvironment ? LINUX_BRIDGE : FAKE_BRIDGE, join(resources, BRIDGE_NAME));
-  await writeFile(join(resources, `${BRIDGE_NAME}.scenario`), scenario);
+  await copyFile(linuxFixture ? LINUX_BRIDGE : FAKE_BRIDGE, join(resources, BRIDGE_NAME));
+  const setScenario = (text: string) => writeFile(join(resources, `${BRIDGE_NAME}.scenario`), text);
+  if (!linuxFixture) await setScenario(scenario);
 
   // Without a display the program serves its page to a browser instead of opening a window.
   const env = { ...process.env };
@@ -82,7 +89,13 @@ export async function startProgram({
   // A test that flips Launch on Startup must not write the developer's own autostart entry.
   env.XDG_CONFIG_HOME = join(prefix, 'config');
   env.XDG_DATA_HOME = join(prefix, 'data');
-  Object.assign(env, linuxBridgeEnvironment);
+  if (linuxFixture) {
+    const machine = join(FIXTURES, linuxFixture);
+    env.CALIDRA_SYSFS_ROOT = join(machine, 'sys');
+    env.CALIDRA_PROCFS_ROOT = join(machine, 'proc');
+    if (existsSync(join(machine, 'dev'))) env.CALIDRA_DEV_ROOT = join(machine, 'dev');
+  }
+  Object.assign(env, bridgeEnvironment);
   const args = [
     '--serve',
     '--port',
@@ -137,6 +150,7 @@ export async function startProgram({
       address: `${url}${printed.pathname}${printed.search}`,
       configHome: env.XDG_CONFIG_HOME,
       log: () => log,
+      setScenario,
       close: stop,
     };
   } catch (error) {

@@ -115,6 +115,17 @@ describe('evaluateReadings', () => {
     expect(state().alertHistory).toEqual([]);
   });
 
+  it('raises nothing for an estimated reading, whatever its value', () => {
+    const { store, state } = harness([sensor('est'), sensor('real')]);
+    const latest = new Map([
+      ['est', { ...reading('est', 95), confidence: 'medium' as const }],
+      ['real', reading('real', 95)],
+    ]);
+    store.getState().evaluateReadings([sensor('est'), sensor('real')], latest, {}, DEFAULTS);
+    expect(state().activeAlerts.map((alert) => alert.sensorId)).toEqual(['real']);
+    expect(state().alertHistory.map((alert) => alert.sensorId)).toEqual(['real']);
+  });
+
   it('uses a per-sensor override for that sensor only', () => {
     const { batch, state } = harness([sensor('hot'), sensor('plain')], { hot: { warning: 40, critical: 50 } });
     batch({ hot: 45, plain: 45 });

@@ -33,7 +33,7 @@ export const RingGauge = memo(function RingGauge({
 
   return (
     <div className="ring-gauge glass">
-      <div className="ring-gauge-ring" style={{ width: size, height: size }}>
+      <div className="ring-gauge-ring" style={{ width: `min(100%, ${size}px)` }}>
         <div className="ring-gauge-halo" style={{ background: color }} />
         <svg width={size} height={size} viewBox={`0 0 ${size} ${size}`} aria-hidden="true">
           <circle cx={size / 2} cy={size / 2} r={radius} fill="none" stroke="rgba(255, 255, 255, 0.05)" strokeWidth={stroke} />

@@ -1,6 +1,6 @@
 // How a value of each sensor type is written. Values arrive in the base unit of their type;
 // temperatures stay Celsius everywhere except on screen.
-import type { SensorType } from '../../state/records';
+import type { SensorInfo, SensorType } from '../../state/records';
 import { settingsStore } from '../../state/settingsStore';
 import { toDecimals } from './numbers';
 
@@ -46,7 +46,28 @@ export function formatSensorValue(value: number, sensorType: SensorType | string
       return scaled(value, [[1000, 'TB']], 'GB', 1);
     case 'smallData':
       return scaled(value, [[1000, 'GB']], 'MB', 0);
+    case 'factor':
+      return `${toDecimals(value, 1)}×`;
     default:
       return toDecimals(value, 1);
   }
+}
+
+/**
+ * The bridge's types have no current and no fan-controller duty: both arrive as "level",
+ * as does every type the back end does not know. Their names tell them apart; any other
+ * level stays a bare number rather than getting a unit it may not have.
+ */
+const LEVEL_UNITS: readonly [RegExp, string][] = [
+  [/current/i, ' A'],
+  [/control|duty/i, '%'],
+];
+
+/** A sensor's value with the unit its type, or for a level its name, gives it. */
+export function formatReadingOf(value: number, sensor: Pick<SensorInfo, 'id' | 'name' | 'sensorType'>): string {
+  if (sensor.sensorType === 'level') {
+    const unit = LEVEL_UNITS.find(([pattern]) => pattern.test(sensor.name) || pattern.test(sensor.id));
+    if (unit) return `${toDecimals(value, 1)}${unit[1]}`;
+  }
+  return formatSensorValue(value, sensor.sensorType);
 }

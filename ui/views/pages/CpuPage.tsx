@@ -4,7 +4,7 @@ import { useSensorData } from '../../state/useSensorData';
 import type { RangeEnd } from '../charts/axisScale';
 import { EmptyState } from '../charts/EmptyState';
 import { SkeletonGrid } from '../charts/SkeletonGrid';
-import { StatCard } from '../charts/StatCard';
+import { figureText, StatCard } from '../charts/StatCard';
 import { CRITICAL, PRIMARY, SAFE, WARNING } from '../format/colors';
 import { toDecimals } from '../format/numbers';
 import { convertTemperature, formatTemperature, unitLetter } from '../format/sensorValues';
@@ -27,6 +27,8 @@ const LOAD_RANGE: readonly [RangeEnd, RangeEnd] = [0, 100];
 const TEMPERATURE_COLORS = [CRITICAL];
 const LOAD_COLORS = [PRIMARY];
 const TREND_HEIGHT = 90;
+const percent = (value: number) => `${toDecimals(value, 1)}%`;
+const watts = (value: number) => `${toDecimals(value, 1)} W`;
 
 /** The processor: headline figures, two short trends and its sensors by kind. */
 export function CpuPage() {
@@ -51,6 +53,7 @@ export function CpuPage() {
   );
   const loadPoints = useMemo(() => trendPoints(loadHistory), [loadHistory]);
 
+  const temperature = (celsius: number) => formatTemperature(celsius, unit);
   if (isLoading) return <SkeletonGrid count={6} />;
   if (!hasCpuSensors) {
     return (
@@ -63,21 +66,27 @@ export function CpuPage() {
   return (
     <FadeIn className="page-stack" rise={15} duration={0.3}>
       <div className="figure-grid">
-        <StatCard label="Average Core Temp" value={formatTemperature(summary.avgTemp, unit)} valueColor={SAFE} glowColor={SAFE} />
-        <StatCard label="Max Core Temp" value={formatTemperature(summary.maxTemp, unit)} valueColor={CRITICAL} glowColor={CRITICAL} />
-        <StatCard label="CPU Usage" value={`${toDecimals(summary.usage, 1)}%`} valueColor={PRIMARY} glowColor={PRIMARY} />
-        <StatCard label="Package Power" value={`${toDecimals(summary.power, 1)} W`} valueColor={WARNING} glowColor={WARNING} />
+        <StatCard label="Average Core Temp" value={figureText(summary.avgTemp, temperature)} valueColor={SAFE} glowColor={SAFE} />
+        <StatCard label="Max Core Temp" value={figureText(summary.maxTemp, temperature)} valueColor={CRITICAL} glowColor={CRITICAL} />
+        <StatCard label="CPU Usage" value={figureText(summary.usage, percent)} valueColor={PRIMARY} glowColor={PRIMARY} />
+        <StatCard label="Package Power" value={figureText(summary.power, watts)} valueColor={WARNING} glowColor={WARNING} />
       </div>
-      <div className="trend-grid">
-        <TrendPanel
-          title={titles.temperature}
-          points={tempPoints}
-          colors={TEMPERATURE_COLORS}
-          range={TEMPERATURE_RANGES[unitLetter(unit)]}
-          height={TREND_HEIGHT}
-        />
-        <TrendPanel title={titles.load} points={loadPoints} colors={LOAD_COLORS} range={LOAD_RANGE} height={TREND_HEIGHT} />
-      </div>
+      {(trend.temperature || trend.load) && (
+        <div className="trend-grid">
+          {trend.temperature && (
+            <TrendPanel
+              title={titles.temperature}
+              points={tempPoints}
+              colors={TEMPERATURE_COLORS}
+              range={TEMPERATURE_RANGES[unitLetter(unit)]}
+              height={TREND_HEIGHT}
+            />
+          )}
+          {trend.load && (
+            <TrendPanel title={titles.load} points={loadPoints} colors={LOAD_COLORS} range={LOAD_RANGE} height={TREND_HEIGHT} />
+          )}
+        </div>
+      )}
       <div className="page-stack">
         {CPU_KINDS.map((kind) => {
           const members = groups.get(kind) ?? [];

@@ -21,6 +21,9 @@ export function DashboardPage() {
   const isLoading = useSensors((state) => state.isLoading);
   const cpuMetrics = useSensors((state) => state.cpuMetrics);
   const bridgeFailed = useSensors((state) => state.diagnostics?.bridgeFailed === true);
+  const stoppedReason = useSensors((state) =>
+    state.diagnostics?.bridgeState === 'stopped' ? state.diagnostics.errorLog : null,
+  );
   const thresholds = useSettings((state) => state.thresholds);
   const defaultThresholds = useSettings((state) => state.defaultThresholds);
   const unit = useSettings((state) => state.temperatureUnit);
@@ -37,7 +40,7 @@ export function DashboardPage() {
 
   let body;
   if (isLoading) body = <SkeletonGrid count={8} />;
-  else if (sensors.length === 0) body = <NoSensors />;
+  else if (sensors.length === 0) body = <NoSensors stoppedReason={stoppedReason} />;
   else {
     body = (
       <>

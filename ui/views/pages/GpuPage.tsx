@@ -3,7 +3,7 @@ import { useSensors, useSettings } from '../../state/storeHooks';
 import { useSensorData } from '../../state/useSensorData';
 import type { RangeEnd } from '../charts/axisScale';
 import { SkeletonGrid } from '../charts/SkeletonGrid';
-import { StatCard } from '../charts/StatCard';
+import { figureText, StatCard } from '../charts/StatCard';
 import { CRITICAL, PRIMARY, SAFE, WARNING } from '../format/colors';
 import { toDecimals } from '../format/numbers';
 import { formatSensorValue, formatTemperature, unitLetter } from '../format/sensorValues';
@@ -19,6 +19,9 @@ const TEMP_COLORS = [CRITICAL];
 const LOAD_COLORS = [PRIMARY];
 const TEMP_RANGES: Record<'C' | 'F', readonly [RangeEnd, RangeEnd]> = { C: [0, 110], F: [32, 230] };
 const LOAD_RANGE: readonly [RangeEnd, RangeEnd] = [0, 100];
+const percent = (value: number) => `${toDecimals(value, 1)}%`;
+const watts = (value: number) => `${toDecimals(value, 1)} W`;
+const clock = (value: number) => formatSensorValue(value, 'clock');
 
 export function GpuPage() {
   useSensorData();
@@ -51,33 +54,39 @@ export function GpuPage() {
       <div className="stat-grid-6">
         <StatCard
           label={figures.isFallbackTemp ? FALLBACK_TEMP_LABEL : 'GPU Temp'}
-          value={formatTemperature(figures.coreTemp, unit)}
+          value={figureText(figures.coreTemp, (celsius) => formatTemperature(celsius, unit))}
           valueColor={CRITICAL}
           glowColor={CRITICAL}
         />
-        <StatCard label="GPU Load" value={`${toDecimals(figures.coreLoad, 1)}%`} valueColor={PRIMARY} glowColor={PRIMARY} />
-        <StatCard label="VRAM Load" value={`${toDecimals(figures.vramLoad, 1)}%`} valueColor={WARNING} glowColor={WARNING} />
-        <StatCard label="GPU Power" value={`${toDecimals(figures.power, 1)} W`} valueColor={WARNING} glowColor={WARNING} />
-        <StatCard label="Core Clock" value={formatSensorValue(figures.coreClock, 'clock')} valueColor={SAFE} glowColor={SAFE} />
-        <StatCard label="VRAM Clock" value={formatSensorValue(figures.memClock, 'clock')} valueColor={SAFE} glowColor={SAFE} />
+        <StatCard label="GPU Load" value={figureText(figures.coreLoad, percent)} valueColor={PRIMARY} glowColor={PRIMARY} />
+        <StatCard label="VRAM Load" value={figureText(figures.vramLoad, percent)} valueColor={WARNING} glowColor={WARNING} />
+        <StatCard label="GPU Power" value={figureText(figures.power, watts)} valueColor={WARNING} glowColor={WARNING} />
+        <StatCard label="Core Clock" value={figureText(figures.coreClock, clock)} valueColor={SAFE} glowColor={SAFE} />
+        <StatCard label="VRAM Clock" value={figureText(figures.memClock, clock)} valueColor={SAFE} glowColor={SAFE} />
       </div>
 
-      <div className="trend-grid">
-        <TrendPanel
-          title={`${figures.tempTrendName} Trend (Last 2 Min)`}
-          points={figures.tempTrend}
-          colors={TEMP_COLORS}
-          range={TEMP_RANGES[unitLetter(unit)]}
-          height={TREND_HEIGHT}
-        />
-        <TrendPanel
-          title={`${figures.loadTrendName} Trend (Last 2 Min)`}
-          points={figures.loadTrend}
-          colors={LOAD_COLORS}
-          range={LOAD_RANGE}
-          height={TREND_HEIGHT}
-        />
-      </div>
+      {(figures.tempTrend || figures.loadTrend) && (
+        <div className="trend-grid">
+          {figures.tempTrend && (
+            <TrendPanel
+              title={`${figures.tempTrendName} Trend (Last 2 Min)`}
+              points={figures.tempTrend}
+              colors={TEMP_COLORS}
+              range={TEMP_RANGES[unitLetter(unit)]}
+              height={TREND_HEIGHT}
+            />
+          )}
+          {figures.loadTrend && (
+            <TrendPanel
+              title={`${figures.loadTrendName} Trend (Last 2 Min)`}
+              points={figures.loadTrend}
+              colors={LOAD_COLORS}
+              range={LOAD_RANGE}
+              height={TREND_HEIGHT}
+            />
+          )}
+        </div>
+      )}
 
       <SensorSection title="🔌 GPU Telemetry Sensors" sensors={picks.gpuSensors} />
     </FadeIn>

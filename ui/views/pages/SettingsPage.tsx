@@ -2,6 +2,7 @@ import { useId } from 'react';
 import type { TemperatureUnit } from '../../state/settingsStore';
 import { useSettings } from '../../state/storeHooks';
 import { CRITICAL, PRIMARY, SAFE, WARNING } from '../format/colors';
+import { platformWords } from '../format/platformWords';
 import { FadeIn } from './FadeIn';
 import { PageTitle } from './parts/PageTitle';
 import { SettingsCard } from './settings/SettingsCard';
@@ -18,6 +19,7 @@ const UNITS: readonly { unit: TemperatureUnit; label: string }[] = [
 /** Every preference, each written through its store action the moment it changes. */
 export function SettingsPage() {
   const settings = useSettings((state) => state);
+  const words = platformWords();
   const unitId = useId();
 
   return (
@@ -64,7 +66,7 @@ export function SettingsPage() {
         <SettingsCard title="🖥 Desktop Application Settings" color={SAFE}>
           <SwitchRow
             title="Launch on Startup"
-            description="Automatically start Calidra with Windows."
+            description={words.launchOnStartup}
             checked={settings.startWithWindows}
             onChange={settings.setStartWithWindows}
             color={SAFE}
@@ -93,7 +95,7 @@ export function SettingsPage() {
         <SettingsCard title="🔔 System Notifications" color={WARNING}>
           <SwitchRow
             title="Enable Desktop Notifications"
-            description="Receive Windows system alerts on threshold breach."
+            description={words.notifications}
             checked={settings.notifications.enabled}
             onChange={(enabled) => settings.updateNotifications({ enabled })}
             color={WARNING}

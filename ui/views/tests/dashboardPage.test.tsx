@@ -96,6 +96,34 @@ describe('DashboardPage', () => {
     expect(screen.queryByTestId('skeleton-card')).toBeNull();
   });
 
+  it('gives the reason and a Retry when the bridge stopped during its scan', async () => {
+    const stopped = { bridgeState: 'stopped', errorLog: 'no sensors found' } as BridgeDiagnostics;
+    const invoke = vi
+      .fn()
+      .mockRejectedValueOnce(new Error('retry is only possible after the sensor bridge stopped during its hardware scan'))
+      .mockResolvedValueOnce({ ...stopped, bridgeState: 'starting' });
+    window.calidraShell = { invoke, listen: vi.fn() };
+    try {
+      act(() => {
+        sensorStore.getState().setLoading(false);
+        sensorStore.getState().setDiagnostics(stopped);
+      });
+      render(<DashboardPage />);
+      expect(screen.getByText('The Sensor Bridge Stopped')).toBeTruthy();
+      expect(screen.getByTestId('bridge-stop-reason').textContent).toBe('no sensors found');
+
+      await act(async () => screen.getByRole('button', { name: 'Retry' }).click());
+      expect(invoke).toHaveBeenLastCalledWith('retry', {});
+      expect(screen.getByText(/retry is only possible/)).toBeTruthy();
+
+      await act(async () => screen.getByRole('button', { name: 'Retry' }).click());
+      expect(sensorStore.getState().diagnostics?.bridgeState).toBe('starting');
+      expect(screen.getByText('No Sensors Detected')).toBeTruthy();
+    } finally {
+      delete window.calidraShell;
+    }
+  });
+
   it('puts the administrator banner above the fallback sensors while the bridge has failed', () => {
     showSensors([sensor('cpu-package')], { 'cpu-package': [50] });
     const diagnostics = { bridgeFailed: true } as BridgeDiagnostics;
@@ -157,12 +185,14 @@ describe('DashboardPage', () => {
     expect(status.parentElement?.querySelector('[data-testid="pulse-ring"]') !== null).toBe(pulses);
   });
 
-  it('counts active sensors among all of them', () => {
+  it('counts active sensors with a value among all of them', () => {
     const sensors = Array.from({ length: 15 }, (_, i) => sensor(`s${i}`, 'load', { status: i < 12 ? 'active' : 'offline' }));
-    showSensors(sensors);
+    // s0 to s9 report a value, s10 a null, s11 nothing; the offline ones report as well.
+    const values = Object.fromEntries(sensors.map((s, i) => [s.id, [i === 10 ? null : 5]]).filter(([, ], i) => i !== 11));
+    showSensors(sensors, values);
     render(<DashboardPage />);
-    expect(screen.getByText('12/15 sensors online')).toBeTruthy();
-    expect(figureValue('Active Sensors')).toBe('12');
+    expect(screen.getByText('10/15 sensors online')).toBeTruthy();
+    expect(figureValue('Active Sensors')).toBe('10');
   });
 
   it('shows the hottest trend from two history entries on', () => {

@@ -9,7 +9,8 @@ import {
 } from '../format/colors';
 import { sourceLabel } from '../format/labels';
 import { toDecimals } from '../format/numbers';
-import { convertTemperature, formatSensorValue } from '../format/sensorValues';
+import { convertTemperature, formatReadingOf, formatSensorValue } from '../format/sensorValues';
+import { platformWords } from '../format/platformWords';
 import { formatReadingTime } from '../format/time';
 
 afterEach(() => settingsStore.getState().setTemperatureUnit('C'));
@@ -58,11 +59,20 @@ describe('formatSensorValue', () => {
     [512.34, 'data', '512.3 GB'],
     [1536, 'smallData', '1.5 GB'],
     [512, 'smallData', '512 MB'],
-    [0.94, 'factor', '0.9'],
+    [47.3, 'factor', '47.3×'],
     [3, 'somethingNew', '3.0'],
     [45.26, 'temperature', '45.3°C'],
   ])('%s as %s is %s', (value, type, text) => {
     expect(formatSensorValue(value, type)).toBe(text);
+  });
+
+  it.each([
+    ['CPU Core Current', '/lpc/0/level/0', 36.72, '36.7 A'],
+    ['CPU Fan', '/lpc/nct/control/1', 58, '58.0%'],
+    ['Pump Duty', 'pump', 40, '40.0%'],
+    ['Charge Wear', '/battery/level/0', 3, '3.0'],
+  ])('a level named %s (%s) reads %s as %s', (name, id, value, text) => {
+    expect(formatReadingOf(value, { name, id, sensorType: 'level' })).toBe(text);
   });
 
   it('writes temperatures in the unit chosen at the moment of the call', () => {
@@ -119,5 +129,20 @@ describe('colours and labels', () => {
   it('formats reading times on a 24-hour clock with two digits each', () => {
     expect(formatReadingTime(new Date(2024, 0, 2, 9, 5, 7).getTime())).toBe('09:05:07');
     expect(formatReadingTime(new Date(2024, 0, 2, 23, 59, 0).getTime())).toBe('23:59:00');
+  });
+});
+
+describe('platform words', () => {
+  it.each([
+    ['windows', 'Automatically start Calidra with Windows.', 'Elevated (Admin)', 'LHM'],
+    [undefined, 'Automatically start Calidra with Windows.', 'Elevated (Admin)', 'LHM'],
+    ['linux', 'Automatically start Calidra when you log in.', 'Elevated (root)', 'sysfs'],
+  ] as const)('on %s', (platform, launchOnStartup, elevated, badge) => {
+    expect(platformWords(platform)).toMatchObject({ launchOnStartup, elevated, bridgeSourceBadge: badge });
+  });
+
+  it('names pkexec and polkit on Linux and UAC on Windows', () => {
+    expect(platformWords('linux').elevationHint.rest).toContain('polkit prompt that pkexec shows');
+    expect(platformWords('windows').elevationHint.rest).toContain('(UAC)');
   });
 });

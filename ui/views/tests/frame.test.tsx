@@ -3,6 +3,8 @@ import { MemoryRouter } from 'react-router';
 import { afterEach, describe, expect, it } from 'vitest';
 import { settingsStore } from '../../state/settingsStore';
 import { AppRoutes } from '../AppRoutes';
+import type { BridgeState } from '../../state/records';
+import { connectionShown } from '../frame/connectionState';
 import { isNavItemActive, NavigationItems } from '../frame/navigationItems';
 
 function renderAt(path: string) {
@@ -86,5 +88,21 @@ describe('theme', () => {
     expect(document.documentElement.style.getPropertyValue('--bg-primary')).toBe('#1a0b2e');
     act(() => settingsStore.getState().setTheme('neon' as never));
     expect(accent()).toBe('#00d4ff');
+  });
+});
+
+describe('connection indicator', () => {
+  it.each([
+    [false, 'running', 'live', 'Live sensors', 'var(--accent-safe)'],
+    [false, 'fallback', 'cpu-only', 'CPU-only mode', 'var(--accent-warning)'],
+    [false, 'restarting', 'lost', 'Bridge lost, restarting', 'var(--accent-critical)'],
+    [false, 'stopped', 'lost', 'Bridge stopped', 'var(--accent-critical)'],
+    [false, 'starting', 'starting', 'Connecting…', 'rgba(255, 255, 255, 0.3)'],
+    [false, undefined, 'starting', 'Connecting…', 'rgba(255, 255, 255, 0.3)'],
+    [false, 'someday', 'starting', 'Connecting…', 'rgba(255, 255, 255, 0.3)'],
+    [true, 'running', 'demo', 'Demo data', 'var(--accent-primary)'],
+    [true, 'stopped', 'demo', 'Demo data', 'var(--accent-primary)'],
+  ])('demo %s, bridge %s: %s, "%s"', (demo, bridgeState, state, text, color) => {
+    expect(connectionShown(demo, bridgeState as BridgeState | undefined)).toMatchObject({ state, text, color });
   });
 });

@@ -30,7 +30,7 @@ describe('SensorCard', () => {
   it('shows an unavailable temperature sensor without a reading', () => {
     render(<SensorCard sensor={sensor()} reading={null} thresholds={pair} />);
     expect(screen.getByText('Sensor Unavailable')).toBeTruthy();
-    expect(screen.getByText('Normal')).toBeTruthy();
+    expect(screen.queryByText('Normal')).toBeNull();
     expect(screen.getByTestId('temperature-bar').style.width).toBe('0%');
     expect(screen.queryByTestId('confidence-dot')).toBeNull();
     expect(screen.queryByText(/\d\d:\d\d:\d\d/)).toBeNull();
@@ -83,10 +83,16 @@ describe('SensorCard', () => {
     expect(screen.getByTestId('source-badge').textContent).toBe('');
   });
 
+  it('marks an estimated reading as such instead of giving it a level', () => {
+    render(<SensorCard sensor={sensor()} reading={{ ...reading(95), confidence: 'medium' }} thresholds={pair} />);
+    expect(screen.getByText('Estimated')).toBeTruthy();
+    expect(screen.queryByText('Critical')).toBeNull();
+  });
+
   it('treats a reading without a value as unavailable', () => {
     render(<SensorCard sensor={sensor()} reading={reading(null)} thresholds={pair} />);
     expect(screen.getByText('Sensor Unavailable')).toBeTruthy();
-    expect(screen.getByText('Normal')).toBeTruthy();
+    expect(screen.queryByText('Normal')).toBeNull();
   });
 });
 

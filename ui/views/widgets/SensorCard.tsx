@@ -1,9 +1,9 @@
 import { memo } from 'react';
-import type { SensorInfo, SensorReading } from '../../state/records';
+import { isEstimated, type SensorInfo, type SensorReading } from '../../state/records';
 import { temperatureLevel, type ThresholdPair } from '../../state/thresholds';
 import { confidenceColor, levelColor, levelGradient, sensorTypeColor } from '../format/colors';
 import { sourceLabel } from '../format/labels';
-import { formatSensorValue } from '../format/sensorValues';
+import { formatReadingOf } from '../format/sensorValues';
 import { formatReadingTime } from '../format/time';
 import { CategoryIcon } from './CategoryIcon';
 import { GlassCard } from './GlassCard';
@@ -28,6 +28,7 @@ export const SensorCard = memo(function SensorCard({ sensor, reading, thresholds
   // A reading whose value the back end could not express (null) has nothing to show either.
   const value = typeof reading?.temperature === 'number' ? reading.temperature : null;
   const unavailable = sensor.status === 'unavailable' || value === null;
+  const estimated = value !== null && reading !== null && isEstimated(reading);
   const isTemperature = sensor.sensorType === 'temperature';
   const level = isTemperature && value !== null ? temperatureLevel(value, thresholds) : 'normal';
   const glow = offline ? 'rgba(255, 255, 255, 0.1)' : isTemperature ? levelColor(level) : sensorTypeColor(sensor.sensorType);
@@ -55,7 +56,7 @@ export const SensorCard = memo(function SensorCard({ sensor, reading, thresholds
           <TemperatureDisplay temperature={value} thresholds={thresholds} size="md" />
         ) : (
           <span className="sensor-card-reading" style={{ color: sensorTypeColor(sensor.sensorType) }}>
-            {formatSensorValue(value, sensor.sensorType)}
+            {formatReadingOf(value, sensor)}
           </span>
         )}
       </div>
@@ -72,7 +73,13 @@ export const SensorCard = memo(function SensorCard({ sensor, reading, thresholds
 
       <div className="sensor-card-footer">
         <div className="sensor-card-status">
-          <StatusBadge level={level} isOffline={offline} />
+          {estimated && !offline ? (
+            <span className="sensor-card-estimated" title="Worked out from other values, not measured">
+              Estimated
+            </span>
+          ) : (
+            (offline || value !== null) && <StatusBadge level={level} isOffline={offline} />
+          )}
           {reading && (
             <span
               className="sensor-card-confidence"

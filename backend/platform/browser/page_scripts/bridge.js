@@ -1,5 +1,6 @@
 // window.calidraShell, the page's only road to the back end (docs/ipc.md). The shell puts
-// its `transport` in front of this script; everything below is the same in every shell.
+// its `transport` and the `platform` it runs on in front of this script; everything below
+// is the same in every shell.
 const listeners = new Map();
 
 function deliver(event, payload) {
@@ -40,7 +41,7 @@ async function listen(event, handler) {
 }
 
 Object.defineProperty(window, 'calidraShell', {
-  value: Object.freeze({ invoke, listen }),
+  value: Object.freeze({ invoke, listen, platform }),
   enumerable: true,
 });
 transport.attach(deliver);

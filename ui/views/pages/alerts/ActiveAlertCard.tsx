@@ -5,7 +5,9 @@ import { levelColor } from '../../format/colors';
 import { formatTemperature } from '../../format/sensorValues';
 import { formatReadingTime } from '../../format/time';
 import { GlassCard } from '../../widgets/GlassCard';
-import { formatAlertThreshold } from './alertFormat';
+import { useSensors } from '../../../state/storeHooks';
+import { useLatestReading } from '../latestReading';
+import { formatAlertThreshold, sinceRaised } from './alertFormat';
 
 interface ActiveAlertCardProps {
   alert: AlertRecord;
@@ -20,6 +22,9 @@ interface ActiveAlertCardProps {
  */
 export function ActiveAlertCard({ alert, unit, onDismiss, ref }: ActiveAlertCardProps) {
   const color = levelColor(alert.level);
+  const latest = useLatestReading(alert.sensorId, true);
+  const history = useSensors((state) => state.history.get(alert.sensorId));
+  const { current, peak } = sinceRaised(alert, latest, history);
   return (
     <motion.article
       ref={ref}
@@ -43,6 +48,10 @@ export function ActiveAlertCard({ alert, unit, onDismiss, ref }: ActiveAlertCard
           </span>
           <span className="alert-card-limit">/ Limit: {formatAlertThreshold(alert.threshold, unit)}</span>
           <span className="alert-card-since">Since {formatReadingTime(alert.timestamp)}</span>
+        </div>
+        <div className="alert-card-now" data-testid="alert-now">
+          <span>Now {current === null ? '—' : formatTemperature(current, unit)}</span>
+          <span>Peak {formatTemperature(peak, unit)}</span>
         </div>
         <div className="alert-card-actions">
           <button type="button" className="alerts-button alert-dismiss" onClick={() => onDismiss(alert.sensorId)}>

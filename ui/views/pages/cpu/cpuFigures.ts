@@ -1,6 +1,7 @@
 // The CPU page's figures and the choice of the sensors behind its two trends.
 import type { CpuMetrics, SensorInfo, SensorReading } from '../../../state/records';
 import { groupSensors } from '../groupSensors';
+import { sensorFigure } from '../parts/readingValues';
 
 export const CPU_KINDS = ['temperature', 'clock', 'load', 'power', 'voltage'] as const;
 export type CpuKind = (typeof CPU_KINDS)[number];
@@ -8,15 +9,16 @@ export type CpuGroups = ReadonlyMap<CpuKind, readonly SensorInfo[]>;
 
 type Readings = ReadonlyMap<string, SensorReading>;
 
+/** Each figure is null when the processor has no sensor for it. */
 export interface CpuSummary {
   /** Celsius. */
-  avgTemp: number;
+  avgTemp: number | null;
   /** Celsius. */
-  maxTemp: number;
+  maxTemp: number | null;
   /** Percent. */
-  usage: number;
+  usage: number | null;
   /** Watts. */
-  power: number;
+  power: number | null;
 }
 
 export interface CpuTrendSensors {
@@ -48,24 +50,32 @@ function latestValues(sensors: readonly SensorInfo[], readings: Readings): numbe
 const mean = (values: readonly number[]) => (values.length === 0 ? 0 : values.reduce((a, b) => a + b, 0) / values.length);
 
 /**
+ * Package power as the metrics record measured it; null when it has no power sensor behind
+ * it (the record then carries a placeholder, not a measurement).
+ */
+export function measuredPackagePower(metrics: CpuMetrics | null): number | null {
+  return metrics?.powerAvailable && typeof metrics.packagePower === 'number' ? metrics.packagePower : null;
+}
+
+/**
  * The headline figures. Usage and power come from the metrics record when it carries them
- * and from the load and power sensors until it does.
+ * and from the load and power sensors until it does; a sensor that exists but has not yet
+ * reported counts as 0.
  */
 export function cpuSummary(groups: CpuGroups, readings: Readings, metrics: CpuMetrics | null): CpuSummary {
-  const temperatures = latestValues(groups.get('temperature') ?? [], readings);
+  const temperatureSensors = groups.get('temperature') ?? [];
+  const loadSensors = groups.get('load') ?? [];
+  const temperatures = latestValues(temperatureSensors, readings);
   const totalUsage = metrics && Object.hasOwn(metrics.usage, 'cpu-total') ? metrics.usage['cpu-total'] : undefined;
   const firstPower = groups.get('power')?.[0];
-  const sensorPower = firstPower ? readings.get(firstPower.id)?.temperature : undefined;
+  let usage: number | null = null;
+  if (typeof totalUsage === 'number') usage = totalUsage;
+  else if (loadSensors.length > 0) usage = mean(latestValues(loadSensors, readings));
   return {
-    avgTemp: mean(temperatures),
-    maxTemp: temperatures.length === 0 ? 0 : Math.max(...temperatures),
-    usage: typeof totalUsage === 'number' ? totalUsage : mean(latestValues(groups.get('load') ?? [], readings)),
-    power:
-      typeof metrics?.packagePower === 'number'
-        ? metrics.packagePower
-        : typeof sensorPower === 'number'
-          ? sensorPower
-          : 0,
+    avgTemp: temperatureSensors.length === 0 ? null : mean(temperatures),
+    maxTemp: temperatureSensors.length === 0 ? null : temperatures.length === 0 ? 0 : Math.max(...temperatures),
+    usage,
+    power: measuredPackagePower(metrics) ?? sensorFigure(readings, firstPower, 0),
   };
 }
 
@@ -83,11 +93,11 @@ export function cpuTrendSensors(sensors: readonly SensorInfo[], groups: CpuGroup
   };
 }
 
+/** Titles of the trends that have a sensor; a trend without one is not shown. */
 export function trendTitles({ temperature, load }: CpuTrendSensors): { temperature: string; load: string } {
-  const name = (sensor: SensorInfo | undefined, unnamed: string, absent: string) =>
-    sensor ? sensor.name || unnamed : absent;
+  const name = (sensor: SensorInfo | undefined, unnamed: string) => sensor?.name || unnamed;
   return {
-    temperature: `${name(temperature, 'CPU Package', 'CPU Temp')} Trend (Last 2 Min)`,
-    load: `${name(load, 'CPU Total Load', 'CPU Load')} Trend (Last 2 Min)`,
+    temperature: `${name(temperature, 'CPU Package')} Trend (Last 2 Min)`,
+    load: `${name(load, 'CPU Total Load')} Trend (Last 2 Min)`,
   };
 }

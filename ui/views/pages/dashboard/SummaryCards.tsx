@@ -3,6 +3,8 @@ import type { CpuMetrics } from '../../../state/records';
 import { CRITICAL, PRIMARY, SAFE, WARNING } from '../../format/colors';
 import { formatTemperature } from '../../format/sensorValues';
 import { GlassCard } from '../../widgets/GlassCard';
+import { NO_SENSOR_VALUE } from '../../charts/StatCard';
+import { measuredPackagePower } from '../cpu/cpuFigures';
 import { FadeIn } from '../FadeIn';
 import type { DashboardSummary } from './dashboardFigures';
 
@@ -25,10 +27,9 @@ function SummaryCard({ label, value, color, detail }: SummaryCardProps) {
   );
 }
 
-/** Package power only counts when it comes from a real power sensor. */
 function cpuPowerText(metrics: CpuMetrics | null): string {
-  if (!metrics?.powerAvailable || typeof metrics.packagePower !== 'number') return 'N/A';
-  return `${Math.round(metrics.packagePower)}W`;
+  const watts = measuredPackagePower(metrics);
+  return watts === null ? NO_SENSOR_VALUE : `${Math.round(watts)}W`;
 }
 
 export interface SummaryCardsProps {
@@ -52,7 +53,7 @@ export const SummaryCards = memo(function SummaryCards({ summary, cpuMetrics, un
         label="CPU Power"
         value={cpuPowerText(cpuMetrics)}
         color={WARNING}
-        detail={cpuMetrics && !cpuMetrics.powerAvailable && <div className="summary-no-sensor">No sensor</div>}
+        detail={cpuMetrics && !cpuMetrics.powerAvailable && <div className="stat-card-no-sensor">No sensor</div>}
       />
     </FadeIn>
   );

@@ -1,12 +1,13 @@
 // The Dashboard's figures. Readings outside 0 < value < 150 °C are glitches of a sensor
 // (an unplugged probe reads 0 or −128, a broken one 255), so they are kept out of the
 // summary and the warnings while the sensor cards still show them as they came.
-import type { SensorInfo, SensorReading } from '../../../state/records';
+import { isEstimated, type SensorInfo, type SensorReading } from '../../../state/records';
 import { temperatureLevel, thresholdsFor, type ThresholdMap, type ThresholdPair } from '../../../state/thresholds';
 
 type Readings = ReadonlyMap<string, SensorReading>;
 
 export interface DashboardSummary {
+  /** Active sensors with a value. */
   totalSensors: number;
   /** Celsius; 0 when no temperature sensor has a valid reading. */
   highestTemp: number;
@@ -32,7 +33,10 @@ export function validTemperature(sensor: SensorInfo, readings: Readings): number
 }
 
 export function summarize(sensors: readonly SensorInfo[], readings: Readings): DashboardSummary {
-  const totalSensors = sensors.filter((sensor) => sensor.status === 'active').length;
+  // A sensor counts as online once it has delivered a value, not merely by being listed.
+  const totalSensors = sensors.filter(
+    (sensor) => sensor.status === 'active' && typeof readings.get(sensor.id)?.temperature === 'number',
+  ).length;
   let hottest: SensorReading | null = null;
   let sum = 0;
   let count = 0;
@@ -64,7 +68,8 @@ export function thresholdWarnings(
   const warnings: ThresholdWarning[] = [];
   for (const sensor of sensors) {
     const value = validTemperature(sensor, readings);
-    if (value === null) continue;
+    const reading = readings.get(sensor.id);
+    if (value === null || (reading && isEstimated(reading))) continue;
     const level = temperatureLevel(value, thresholdsFor(sensor.id, thresholds, defaultThresholds));
     if (level !== 'normal') warnings.push({ name: sensor.name, level, temp: value });
   }

@@ -1,6 +1,8 @@
 // How the Diagnostics page writes the fields of a diagnostics record.
 import type { BridgeDiagnostics } from '../../../state/records';
 import { CRITICAL, PRIMARY, SAFE, WARNING } from '../../format/colors';
+import { platformWords } from '../../format/platformWords';
+import { formatReadingTime } from '../../format/time';
 
 /** The back end's placeholder before anything happened; not worth a card. */
 const INITIAL_ERROR_LOG = 'Initializing...';
@@ -34,7 +36,7 @@ export const STATUS_ITEMS: readonly StatusItem[] = [
   {
     label: 'Privilege',
     field: 'bridgeElevated',
-    whenTrue: { color: PRIMARY, text: 'Elevated (Admin)' },
+    whenTrue: { color: PRIMARY, text: platformWords().elevated },
     whenFalse: { color: WARNING, text: 'Standard User' },
   },
   {
@@ -45,8 +47,16 @@ export const STATUS_ITEMS: readonly StatusItem[] = [
   },
 ];
 
+/** A bridge that did not fail to launch can still have stopped or be relaunching. */
+const HEALTH_BY_STATE: Partial<Record<BridgeDiagnostics['bridgeState'], StatusShown>> = {
+  stopped: { color: CRITICAL, text: 'Stopped During Scan' },
+  restarting: { color: WARNING, text: 'Restarting' },
+};
+
 export function statusShown(item: StatusItem, record: BridgeDiagnostics): StatusShown {
-  return record[item.field] ? item.whenTrue : item.whenFalse;
+  if (record[item.field]) return item.whenTrue;
+  if (item.field === 'bridgeFailed') return HEALTH_BY_STATE[record.bridgeState] ?? item.whenFalse;
+  return item.whenFalse;
 }
 
 export function bridgePidText(pid: number | null): string {
@@ -57,9 +67,9 @@ export function bridgePathText(path: string): string {
   return path === '' ? 'Not found' : path;
 }
 
-/** A local time of day in the web view's own format, or "Never" without a time. */
+/** A local time of day as everywhere else in the app, or "Never" without a time. */
 export function timeOrNever(timestamp: number | null): string {
-  return timestamp != null && timestamp > 0 ? new Date(timestamp).toLocaleTimeString() : 'Never';
+  return timestamp != null && timestamp > 0 ? formatReadingTime(timestamp) : 'Never';
 }
 
 export function showsErrorLog(errorLog: string): boolean {

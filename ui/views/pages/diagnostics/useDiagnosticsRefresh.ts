@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'react';
 import { invokeCommand, isDesktopShell } from '../../../state/backendClient';
 import type { BridgeDiagnostics } from '../../../state/records';
+import { sensorStore } from '../../../state/sensorStore';
 
 export const DIAGNOSTICS_REFRESH_MS = 2000;
 export const NOT_IN_DESKTOP_MESSAGE =
@@ -36,7 +37,12 @@ export function useDiagnosticsRefresh(periodMs = DIAGNOSTICS_REFRESH_MS): Diagno
     // in the order they arrive.
     const fetchOnce = () =>
       invokeCommand<BridgeDiagnostics>('get_diagnostics').then(
-        (record) => !closed && setView((current) => ({ ...current, record, error: null })),
+        (record) => {
+          if (closed) return;
+          setView((current) => ({ ...current, record, error: null }));
+          // The header's connection indicator reads the same record while no live source runs.
+          sensorStore.getState().setDiagnostics(record);
+        },
         (error: unknown) =>
           !closed && setView((current) => ({ ...current, error: `Failed to fetch diagnostics: ${errorText(error)}` })),
       );

@@ -3,7 +3,7 @@
 import type { SensorInfo } from '../../../state/records';
 import type { SparklinePoint } from '../../charts/Sparkline';
 import { convertTemperature } from '../../format/sensorValues';
-import { latestValue, type History, type LatestReadings } from '../parts/readingValues';
+import { sensorFigure, type History, type LatestReadings } from '../parts/readingValues';
 import { trendPoints } from '../trendPoints';
 
 /** Shown when the GPU has no temperature sensor of its own and a CPU one stands in. */
@@ -21,21 +21,22 @@ export interface GpuSensorPicks {
   memClock?: SensorInfo;
 }
 
+/** Each figure is null when the GPU has no sensor for it. */
 export interface GpuFigures {
   /** Degrees Celsius. */
-  coreTemp: number;
-  coreLoad: number;
-  vramLoad: number;
-  power: number;
-  coreClock: number;
-  memClock: number;
+  coreTemp: number | null;
+  coreLoad: number | null;
+  vramLoad: number | null;
+  power: number | null;
+  coreClock: number | null;
+  memClock: number | null;
   hardwareName: string;
   isFallbackTemp: boolean;
   tempTrendName: string;
   loadTrendName: string;
-  /** In the display unit. */
-  tempTrend: SparklinePoint[];
-  loadTrend: SparklinePoint[];
+  /** In the display unit; null when there is no sensor to follow. */
+  tempTrend: SparklinePoint[] | null;
+  loadTrend: SparklinePoint[] | null;
 }
 
 const idHas = (fragment: string) => (sensor: SensorInfo) => sensor.id.includes(fragment);
@@ -70,7 +71,7 @@ export function deriveGpuFigures(
   history: History,
   unit: string,
 ): GpuFigures {
-  const value = (sensor: SensorInfo | undefined) => latestValue(latestReadings, sensor, 0);
+  const value = (sensor: SensorInfo | undefined) => sensorFigure(latestReadings, sensor, 0);
   const toUnit = (celsius: number) => convertTemperature(celsius, unit);
 
   let tempTrendName = picks.temperature?.name ?? 'GPU Temp';
@@ -87,7 +88,7 @@ export function deriveGpuFigures(
     isFallbackTemp: picks.isFallbackTemp,
     tempTrendName,
     loadTrendName: picks.coreLoad?.name ?? 'GPU Load',
-    tempTrend: trendPoints(picks.temperature && history.get(picks.temperature.id), toUnit),
-    loadTrend: trendPoints(picks.coreLoad && history.get(picks.coreLoad.id)),
+    tempTrend: picks.temperature ? trendPoints(history.get(picks.temperature.id), toUnit) : null,
+    loadTrend: picks.coreLoad ? trendPoints(history.get(picks.coreLoad.id)) : null,
   };
 }

@@ -12,6 +12,14 @@ export function latestValue(latestReadings: LatestReadings, sensor: SensorInfo |
   return typeof value === 'number' ? value : fallback;
 }
 
+/**
+ * A headline figure: null when the machine has no such sensor, so nothing is shown as if
+ * measured; otherwise the newest value, or `fallback` until one has arrived.
+ */
+export function sensorFigure(latestReadings: LatestReadings, sensor: SensorInfo | undefined, fallback: number): number | null {
+  return sensor ? latestValue(latestReadings, sensor, fallback) : null;
+}
+
 /** Every timestamp of the given histories once, ascending, keeping the newest `limit`. */
 export function sharedTimestamps(lists: readonly (readonly SensorReading[])[], limit = TREND_LENGTH): number[] {
   const times = new Set<number>();

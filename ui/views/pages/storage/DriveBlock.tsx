@@ -2,7 +2,7 @@ import { memo, useMemo } from 'react';
 import { useSensors, useSettings } from '../../../state/storeHooks';
 import type { RangeEnd } from '../../charts/axisScale';
 import { Sparkline } from '../../charts/Sparkline';
-import { StatCard } from '../../charts/StatCard';
+import { figureText, StatCard } from '../../charts/StatCard';
 import { CRITICAL, PRIMARY, SAFE, WARNING } from '../../format/colors';
 import { formatSensorValue, formatTemperature } from '../../format/sensorValues';
 import { SeriesTrendPanel, type LegendEntry } from '../parts/SeriesTrendPanel';
@@ -17,6 +17,9 @@ const THROUGHPUT_LEGEND: readonly LegendEntry[] = [
   { key: 'read', label: 'Read (MB/s)', color: PRIMARY },
   { key: 'write', label: 'Write (MB/s)', color: WRITE_COLOR },
 ];
+const throughput = (value: number) => formatSensorValue(value, 'throughput');
+const data = (value: number) => formatSensorValue(value, 'data');
+const percent = (value: number) => `${value}%`;
 
 /** One drive: its health, six figures, throughput trend and sensors. */
 export const DriveBlock = memo(function DriveBlock({ drive }: { drive: Drive }) {
@@ -25,8 +28,8 @@ export const DriveBlock = memo(function DriveBlock({ drive }: { drive: Drive }) 
   const unit = useSettings((state) => state.temperatureUnit);
   const record = useMemo(() => driveRecord(drive, latestReadings, history), [drive, latestReadings, history]);
 
-  const healthColor = record.health < 80 ? CRITICAL : SAFE;
-  const tempColor = record.temp > 50 ? WARNING : SAFE;
+  const healthColor = record.health !== null && record.health < 80 ? CRITICAL : SAFE;
+  const tempColor = record.temp !== null && record.temp > 50 ? WARNING : SAFE;
   return (
     <section className="drive-block" aria-label={record.name}>
       <header className="drive-header">
@@ -34,23 +37,29 @@ export const DriveBlock = memo(function DriveBlock({ drive }: { drive: Drive }) 
           <h2 className="drive-name">{record.name}</h2>
           <p className="drive-kind">NVMe/SSD Disk Drive Telemetry</p>
         </div>
-        <span className="drive-health glass" style={{ color: healthColor, borderColor: `color-mix(in srgb, ${healthColor} 30%, transparent)` }}>
-          Health: {Math.round(record.health)}%
-        </span>
+        {record.health !== null && (
+          <span className="drive-health glass" style={{ color: healthColor, borderColor: `color-mix(in srgb, ${healthColor} 30%, transparent)` }}>
+            Health: {Math.round(record.health)}%
+          </span>
+        )}
       </header>
 
       <div className="stat-grid-6">
         <StatCard
           label="Drive Temp"
-          value={formatTemperature(record.temp, unit)}
+          value={figureText(record.temp, (celsius) => formatTemperature(celsius, unit))}
           valueColor={tempColor}
           glowColor={tempColor}
         />
-        <StatCard label="Read Speed" value={formatSensorValue(record.readSpeed, 'throughput')} valueColor={PRIMARY} glowColor={PRIMARY} />
-        <StatCard label="Write Speed" value={formatSensorValue(record.writeSpeed, 'throughput')} valueColor={PRIMARY} glowColor={PRIMARY} />
-        <StatCard label="Total Written" value={formatSensorValue(record.written, 'data')} glowColor={WARNING} />
-        <StatCard label="Health Status" value={`${record.health}%`} glowColor={record.health < 90 ? WARNING : SAFE} />
-        <StatCard label="Available Spare" value={`${record.spare}%`} glowColor={SAFE} />
+        <StatCard label="Read Speed" value={figureText(record.readSpeed, throughput)} valueColor={PRIMARY} glowColor={PRIMARY} />
+        <StatCard label="Write Speed" value={figureText(record.writeSpeed, throughput)} valueColor={PRIMARY} glowColor={PRIMARY} />
+        <StatCard label="Total Written" value={figureText(record.written, data)} glowColor={WARNING} />
+        <StatCard
+          label="Health Status"
+          value={figureText(record.health, percent)}
+          glowColor={record.health !== null && record.health < 90 ? WARNING : SAFE}
+        />
+        <StatCard label="Available Spare" value={figureText(record.spare, percent)} glowColor={SAFE} />
       </div>
 
       {record.throughputData.length > 0 && (

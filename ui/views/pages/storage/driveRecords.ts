@@ -2,7 +2,7 @@
 // the figures of each drive picked by sensor type and id fragment.
 import type { SensorInfo } from '../../../state/records';
 import type { SparklinePoint } from '../../charts/Sparkline';
-import { latestValue, sharedTimestamps, valuesByTime, type History, type LatestReadings } from '../parts/readingValues';
+import { sensorFigure, sharedTimestamps, valuesByTime, type History, type LatestReadings } from '../parts/readingValues';
 
 export const UNKNOWN_DRIVE = 'Unknown Drive';
 /** The throughput trend is in MB/s of 2^20 bytes. */
@@ -13,17 +13,18 @@ export interface Drive {
   sensors: readonly SensorInfo[];
 }
 
+/** Each figure is null when the drive has no sensor for it. */
 export interface DriveRecord extends Drive {
   /** Degrees Celsius. */
-  temp: number;
+  temp: number | null;
   /** Bytes per second. */
-  readSpeed: number;
-  writeSpeed: number;
+  readSpeed: number | null;
+  writeSpeed: number | null;
   /** Gigabytes. */
-  written: number;
-  /** Percent; 100 when the drive reports none. */
-  health: number;
-  spare: number;
+  written: number | null;
+  /** Percent; 100 until the drive's health sensor has reported. */
+  health: number | null;
+  spare: number | null;
   /** `read` and `write` in MB/s. */
   throughputData: SparklinePoint[];
 }
@@ -61,7 +62,7 @@ export function driveRecord(drive: Drive, latestReadings: LatestReadings, histor
   const { sensors } = drive;
   const read = firstOf(sensors, 'throughput', 'read');
   const write = firstOf(sensors, 'throughput', 'write');
-  const value = (sensor: SensorInfo | undefined, fallback: number) => latestValue(latestReadings, sensor, fallback);
+  const value = (sensor: SensorInfo | undefined, fallback: number) => sensorFigure(latestReadings, sensor, fallback);
   return {
     ...drive,
     temp: value(firstOf(sensors, 'temperature'), 0),

@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen, waitFor, within } from '@testing-librar
 import { MotionGlobalConfig } from 'motion/react';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { alertStore, type AlertRecord } from '../../../state/alertStore';
+import type { SensorReading } from '../../../state/records';
 import { sensorStore } from '../../../state/sensorStore';
 import { settingsStore } from '../../../state/settingsStore';
 import { reading, sensor } from '../../../state/tests/fixtures';
@@ -57,6 +58,17 @@ describe('Alerts page', () => {
     const [first, second] = logRows().map((row) => within(row).getAllByRole('cell').map((cell) => cell.textContent));
     expect(first).toEqual(['14:05:09Dec 14, 2025', 'Sensor a', 'Critical', '196.2°F', '194°F']);
     expect(second).toEqual(['14:05:09Dec 14, 2025', 'Sensor b', 'Warning', '176.0°F', '167°F']);
+  });
+
+  it('keeps the value that raised the alert and shows beside it the current value and the peak since', () => {
+    setAlerts([alert('a', 'warning', 80.2)]);
+    // Set straight into the store, so the alert engine does not re-evaluate the record.
+    const history = [reading('a', 90, at - 1000), reading('a', 87.5, at + 1000), reading('a', 85.8, at + 2000)];
+    act(() => sensorStore.setState({ history: new Map([['a', history]]), latestReadings: new Map([['a', history[2] as SensorReading]]) }));
+    render(<AlertsPage />);
+    const shown = within(card('Sensor a'));
+    expect(shown.getByText('80.2°C')).toBeTruthy();
+    expect(shown.getByTestId('alert-now').textContent).toBe('Now 85.8°CPeak 87.5°C');
   });
 
   it('dismisses an alert: the card goes, the log stays, and the last one brings back "All Systems Nominal"', async () => {

@@ -25,6 +25,7 @@ function diagnostics(extra: Partial<BridgeDiagnostics> = {}): BridgeDiagnostics 
     bridgePid: 4321,
     lastPayloadTimestamp: null,
     jsonParseErrors: 0,
+    bridgeState: 'running',
     ...extra,
   };
 }
@@ -58,7 +59,7 @@ describe('display rules', () => {
     [null, 'Never'],
     [0, 'Never'],
     [-5, 'Never'],
-    [lastRefresh, new Date(lastRefresh).toLocaleTimeString()],
+    [lastRefresh, '14:05:09'],
   ])('time %s reads %s', (time, text) => expect(timeOrNever(time)).toBe(text));
 
   it.each([
@@ -106,7 +107,7 @@ describe('Diagnostics page', () => {
     ]);
     expect(item('Last Payload')).toBe('Never');
     expect(item('Bridge Path')).toBe('/opt/calidra/bridge');
-    expect(item('Last Refresh')).toBe(`${new Date(lastRefresh).toLocaleTimeString()}Poll #0`);
+    expect(item('Last Refresh')).toBe('14:05:09Poll #0');
     expect(listCard(/^Detected Hardware \(1\)/).getByText('Test CPU')).toBeTruthy();
     expect(listCard(/^All Sensors \(2\)/).getAllByRole('listitem')).toHaveLength(2);
     expect(listCard(/Ignored \/ Filtered Sensors \(1\)/).getByText('Fan #7')).toBeTruthy();

@@ -54,7 +54,11 @@ describe('GPU page', () => {
     expect(statValue('GPU Temp (CPU Die)').textContent).toBe('61.3°C');
     expect(statValue('Core Clock').textContent).toBe('1.85 GHz');
     expect(statValue('VRAM Clock').textContent).toBe('950 MHz');
-    expect(statValue('GPU Power').textContent).toBe('0.0 W');
+    // The GPU has no power or memory-load sensor: nothing is shown as if it were measured.
+    expect(statValue('GPU Power').textContent).toBe('N/A');
+    expect(statValue('VRAM Load').textContent).toBe('N/A');
+    expect(statValue('GPU Power').style.color).toBe('rgba(255, 255, 255, 0.9)');
+    expect(screen.getAllByText('No sensor')).toHaveLength(2);
     expect(screen.getByRole('heading', { name: 'GPU Temp (CPU Die) Trend (Last 2 Min)' })).toBeTruthy();
     expect(screen.getByRole('heading', { name: 'GPU Core Load Trend (Last 2 Min)' })).toBeTruthy();
     // Only GPU sensors get cards.
@@ -83,10 +87,12 @@ describe('Storage page', () => {
     expect(statValue('Health Status', diskA).textContent).toBe('79.6%');
     expect(statValue('Drive Temp', diskA).style.color).toBe('var(--accent-warning)');
 
+    // A drive with only a temperature sensor: no health badge, and "N/A" for the rest.
     const unknown = within(screen.getByRole('region', { name: 'Unknown Drive' }));
-    expect(unknown.getByText('Health: 100%').style.color).toBe('var(--accent-safe)');
-    expect(statValue('Health Status', unknown).textContent).toBe('100%');
-    expect(statValue('Available Spare', unknown).textContent).toBe('100%');
+    expect(unknown.queryByText(/^Health:/)).toBeNull();
+    for (const label of ['Read Speed', 'Write Speed', 'Total Written', 'Health Status', 'Available Spare'])
+      expect(statValue(label, unknown).textContent).toBe('N/A');
+    expect(unknown.getAllByText('No sensor')).toHaveLength(5);
     expect(statValue('Drive Temp', unknown).style.color).toBe('var(--accent-safe)');
     // The trend panel needs a read or write history.
     expect(screen.queryByText('Real-time Throughput (Last 2 Min)')).toBeNull();

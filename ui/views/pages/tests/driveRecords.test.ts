@@ -51,9 +51,10 @@ describe('driveRecord', () => {
     });
   });
 
-  it('defaults health and spare to 100 and everything else to 0', () => {
-    const record = driveRecord({ name: 'Bare', sensors: [storage('t', 'temperature')] }, new Map(), new Map());
-    expect(record).toMatchObject({ temp: 0, readSpeed: 0, writeSpeed: 0, written: 0, health: 100, spare: 100 });
+  it('has no figure for a sensor the drive lacks; one that exists but has not reported reads its default', () => {
+    const onlyTemperature = driveRecord({ name: 'Bare', sensors: [storage('t', 'temperature')] }, new Map(), new Map());
+    expect(onlyTemperature).toMatchObject({ temp: 0, readSpeed: null, writeSpeed: null, written: null, health: null, spare: null });
+    expect(driveRecord(drive, new Map(), new Map())).toMatchObject({ temp: 0, readSpeed: 0, written: 0, health: 100, spare: 100 });
   });
 
   it('plots read and write in MB/s over their shared timestamps, 0 where a side has no value', () => {

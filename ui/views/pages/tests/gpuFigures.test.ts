@@ -87,8 +87,8 @@ describe('deriveGpuFigures', () => {
       coreTemp: 50,
       coreLoad: 40,
       power: 0,
-      vramLoad: 0,
-      coreClock: 0,
+      vramLoad: null,
+      coreClock: null,
       isFallbackTemp: true,
       tempTrendName: 'GPU Temp (CPU Die)',
       loadTrendName: 'GPU Core Load',
@@ -96,11 +96,20 @@ describe('deriveGpuFigures', () => {
     });
   });
 
-  it('names missing trends and hardware by their defaults and reads a null value as 0', () => {
-    const picks = pickGpuSensors([gpu('gpu-x', 'voltage', { hardwareName: '' })]);
-    const figures = deriveGpuFigures(picks, latest({ 'gpu-x': null }), new Map(), 'C');
-    expect(figures).toMatchObject({ tempTrendName: 'GPU Temp', loadTrendName: 'GPU Load', hardwareName: 'GPU', coreTemp: 0 });
-    expect(figures.tempTrend).toEqual([]);
+  it('shows no figure and no trend for a sensor the GPU lacks, 0 for one that has not reported', () => {
+    const picks = pickGpuSensors([gpu('gpu-x', 'voltage', { hardwareName: '' }), gpu('gpu-power', 'power')]);
+    const figures = deriveGpuFigures(picks, latest({ 'gpu-x': 1 }), new Map(), 'C');
+    expect(figures).toMatchObject({
+      hardwareName: 'GPU',
+      coreTemp: null,
+      coreLoad: null,
+      vramLoad: null,
+      power: 0,
+      coreClock: null,
+      memClock: null,
+      tempTrend: null,
+      loadTrend: null,
+    });
   });
 
   it('trends the newest 60 entries, oldest first, the temperature converted', () => {
@@ -112,8 +121,8 @@ describe('deriveGpuFigures', () => {
     ]);
     const figures = deriveGpuFigures(pickGpuSensors(sensors), new Map(), history, 'F');
     expect(figures.tempTrend).toHaveLength(60);
-    expect(figures.tempTrend[0]).toEqual({ time: 1010, value: (10 * 9) / 5 + 32 });
-    expect(figures.tempTrend.at(-1)).toEqual({ time: 1069, value: (69 * 9) / 5 + 32 });
+    expect(figures.tempTrend?.[0]).toEqual({ time: 1010, value: (10 * 9) / 5 + 32 });
+    expect(figures.tempTrend?.at(-1)).toEqual({ time: 1069, value: (69 * 9) / 5 + 32 });
     expect(figures.loadTrend).toEqual([{ time: 5, value: 10 }, { time: 6 }, { time: 7, value: 30 }]);
   });
 });
