@@ -61,7 +61,13 @@ TEST(LineChannel, AFullChannelHoldsTheSenderUntilThereIsRoomOrNoReceiver) {
         std::promise<bool> sent;
         std::thread producer([&sender, &sent] { sent.set_value(sender.send({"next"})); });
         auto result = sent.get_future();
-        EXPECT_EQ(result.wait_for(50ms), std::future_status::timeout);
+        // The producer may take a while to start on a busy machine; it is held once it counts
+        // its wait.
+        for (auto deadline = std::chrono::steady_clock::now() + 10s;
+             receiver.counters().waits_for_room == 0 &&
+             std::chrono::steady_clock::now() < deadline;)
+            std::this_thread::sleep_for(1ms);
+        EXPECT_EQ(result.wait_for(20ms), std::future_status::timeout);
         if (close_instead) {
             receiver.close();
             EXPECT_FALSE(result.get());
