@@ -116,6 +116,7 @@ void FallbackSampler::pass() {
         state.cpu_metrics = metrics;
         state.readings = readings;
     });
+    cache_->record(readings);
     app_.emit("cpu-metrics", model::to_json(metrics));
     app_.emit("sensor-readings", model::to_json(readings));
 }

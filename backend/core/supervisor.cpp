@@ -206,6 +206,7 @@ void Supervisor::publish_readings(const std::vector<bridge::BridgeReading>& read
         state.cpu_metrics = batch.metrics;
         state.diagnostics = std::move(diagnostics);
     });
+    cache_->record(batch.readings);
     app_.emit("sensor-readings", model::to_json(batch.readings));
     app_.emit("cpu-metrics", model::to_json(batch.metrics));
     emit_diagnostics_locked();
