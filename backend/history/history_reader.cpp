@@ -14,14 +14,15 @@ std::int64_t ceil_div(std::int64_t value, std::int64_t divisor) {
 // Raw rows are grouped like buckets, so all three tiers answer with one statement shape.
 std::string range_query(const Tier& tier) {
     const std::string table = tier.table;
-    const bool raw = table == "raw";
-    // The table and column names are constants of this file, never outside input.
-    const std::string min = raw ? "min(value)" : "min(min)";
-    const std::string max = raw ? "max(value)" : "max(max)";
-    const std::string mean = raw ? "avg(value)" : "CAST(sum(mean * count) AS REAL) / sum(count)";
-    return "SELECT t - t % ?4 AS bucket, " + min + ", " + mean + ", " + max + " FROM " + table +
-           " WHERE sensor = (SELECT key FROM sensors WHERE id = ?1) AND t >= ?2 AND t < ?3"
-           " GROUP BY bucket ORDER BY bucket";
+    // The table names are constants, never outside input.
+    if (table == "raw")
+        return "SELECT t - t % ?4 AS bucket, min(value), avg(value), max(value) FROM ("
+               "SELECT t, value FROM raw WHERE sensor = ?1 AND t >= ?2 AND t < ?3 UNION ALL "
+               "SELECT t, value FROM recent WHERE sensor = ?1 AND t >= ?2 AND t < ?3)"
+               " GROUP BY bucket ORDER BY bucket";
+    return "SELECT t - t % ?4 AS bucket, min(min), CAST(sum(mean * count) AS REAL) / sum(count),"
+           " max(max) FROM " +
+           table + " WHERE sensor = ?1 AND t >= ?2 AND t < ?3 GROUP BY bucket ORDER BY bucket";
 }
 
 }  // namespace
@@ -41,11 +42,17 @@ std::vector<SensorSeries> read_history(Database& db, const ReadPlan& plan,
                                        const std::vector<std::string>& sensor_ids,
                                        std::int64_t from, std::int64_t to) {
     auto query = db.prepare(range_query(*plan.tier));
+    auto find_key = db.prepare("SELECT key FROM sensors WHERE id = ?1");
     std::vector<SensorSeries> series;
     series.reserve(sensor_ids.size());
     for (const auto& id : sensor_ids) {
         auto& one = series.emplace_back(SensorSeries{id, {}});
-        query.bind(1, id).bind(2, from).bind(3, to).bind(4, plan.width);
+        find_key.bind(1, id);
+        const bool known = find_key.step();
+        const std::int64_t key = known ? find_key.integer(0) : 0;
+        find_key.reset();
+        if (!known) continue;
+        query.bind(1, key).bind(2, from).bind(3, to).bind(4, plan.width);
         while (query.step()) {
             one.points.push_back({query.integer(0), query.real(1) / kValueScale,
                                   query.real(2) / kValueScale, query.real(3) / kValueScale});

@@ -4,7 +4,9 @@ namespace calidra::history {
 namespace {
 
 // Times are milliseconds since the Unix epoch; a bucket's time is its start. Rows are
-// keyed by sensor first, so a sensor's range is one contiguous read.
+// keyed by sensor first, so a sensor's range is one contiguous read, except in `recent`:
+// the readings of the open minute, keyed by time first, so that a batch adds to one or two
+// pages at the end instead of one page per sensor. They move to `raw` as the minute closes.
 constexpr const char* kSchema = R"sql(
 CREATE TABLE IF NOT EXISTS sensors(
     key INTEGER PRIMARY KEY,
@@ -13,6 +15,9 @@ CREATE TABLE IF NOT EXISTS sensors(
     sensor_type TEXT NOT NULL,
     category TEXT NOT NULL,
     hardware TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS recent(
+    t INTEGER NOT NULL, sensor INTEGER NOT NULL, value INTEGER NOT NULL,
+    PRIMARY KEY(t, sensor)) WITHOUT ROWID;
 CREATE TABLE IF NOT EXISTS raw(
     sensor INTEGER NOT NULL, t INTEGER NOT NULL, value INTEGER NOT NULL,
     PRIMARY KEY(sensor, t)) WITHOUT ROWID;

@@ -35,7 +35,12 @@ HistoryWriter::HistoryWriter(Database& db, const HistorySettings& settings, Sens
     : db_(db),
       settings_(settings),
       sensor_list_(std::move(sensor_list)),
-      insert_raw_(db.prepare("INSERT OR REPLACE INTO raw(sensor, t, value) VALUES(?1, ?2, ?3)")),
+      insert_recent_(
+          db.prepare("INSERT OR REPLACE INTO recent(sensor, t, value) VALUES(?1, ?2, ?3)")),
+      move_recent_(db.prepare(
+          "INSERT OR REPLACE INTO raw(sensor, t, value) SELECT sensor, t, value FROM recent "
+          "WHERE t < ?1 OR t >= ?1 + ?2 ORDER BY sensor, t")),
+      drop_recent_(db.prepare("DELETE FROM recent WHERE t < ?1 OR t >= ?1 + ?2")),
       upsert_sensor_(db.prepare(
           "INSERT INTO sensors(id, name, sensor_type, category, hardware) "
           "VALUES(?1, ?2, ?3, ?4, ?5) ON CONFLICT(id) DO UPDATE SET name = excluded.name, "
@@ -87,18 +92,19 @@ void HistoryWriter::write(const std::vector<model::SensorReading>& readings) {
         for (const auto& reading : readings) {
             if (!std::isfinite(reading.temperature)) continue;
             const auto time = static_cast<std::int64_t>(reading.timestamp);
-            insert_raw_.bind(1, sensor_key(reading.sensorId))
+            insert_recent_.bind(1, sensor_key(reading.sensorId))
                 .bind(2, time)
                 .bind(3,
                       static_cast<std::int64_t>(std::llround(reading.temperature * kValueScale)));
-            insert_raw_.run();
+            insert_recent_.run();
             newest = std::max(newest, time);
         }
         if (newest >= 0) roll_up(newest);
         transaction.commit();
     } catch (...) {
-        // Keys learnt inside a rolled-back transaction may not exist.
+        // Keys and marks learnt inside a rolled-back transaction may not exist.
         keys_.clear();
+        progress_.clear();
         throw;
     }
 }
@@ -126,6 +132,11 @@ void HistoryWriter::roll_up(std::int64_t newest) {
         return;
     }
     if (open_minute == minutes_until) return;
+    // Everything but the open minute, also readings a clock set back left behind.
+    move_recent_.bind(1, open_minute).bind(2, minute_width.count());
+    move_recent_.run();
+    drop_recent_.bind(1, open_minute).bind(2, minute_width.count());
+    drop_recent_.run();
     roll_minutes_.bind(1, std::max(minutes_until, minutes_floor))
         .bind(2, open_minute)
         .bind(3, minute_width.count());
@@ -145,16 +156,20 @@ void HistoryWriter::roll_up(std::int64_t newest) {
     prune(settings_.hour, newest, nullptr);
 }
 
-std::int64_t HistoryWriter::progress(const char* name) {
+// Read from the file once, then kept here: this writer is the file's only one.
+std::int64_t HistoryWriter::progress(const std::string& name) {
+    if (const auto known = progress_.find(name); known != progress_.end()) return known->second;
     read_progress_.bind(1, name);
     const std::int64_t until = read_progress_.step() ? read_progress_.integer(0) : 0;
     read_progress_.reset();
+    progress_.emplace(name, until);
     return until;
 }
 
-void HistoryWriter::set_progress(const char* name, std::int64_t until) {
+void HistoryWriter::set_progress(const std::string& name, std::int64_t until) {
     write_progress_.bind(1, name).bind(2, until);
     write_progress_.run();
+    progress_[name] = until;
 }
 
 void HistoryWriter::prune(const Tier& tier, std::int64_t newest, const char* mark) {

@@ -13,9 +13,9 @@
 namespace calidra::history {
 
 // Writes batches of readings into an open history database: raw rows, then, whenever a
-// minute has closed, its minute buckets, the hours that closed with it, and one step of
-// pruning per tier. Every batch is one transaction, so a killed program loses at most the
-// batch it was writing.
+// minute has closed, its readings into the raw tier, its minute buckets, the hours that closed with
+// it, and one step of pruning per tier. Every batch is one transaction, so a killed program loses
+// at most the batch it was writing.
 class HistoryWriter {
   public:
     using SensorList = std::function<std::vector<model::SensorInfo>()>;
@@ -31,15 +31,18 @@ class HistoryWriter {
     void roll_up(std::int64_t newest);
     // The progress marks: how far each bucket tier is rolled up ("minute", "hour") and
     // below which time pruning may have removed rows ("raw pruned", "minute pruned").
-    std::int64_t progress(const char* name);
-    void set_progress(const char* name, std::int64_t until);
+    std::int64_t progress(const std::string& name);
+    void set_progress(const std::string& name, std::int64_t until);
     void prune(const Tier& tier, std::int64_t newest, const char* mark);
 
     Database& db_;
     const HistorySettings& settings_;
     SensorList sensor_list_;
     std::unordered_map<std::string, std::int64_t> keys_;
-    Statement insert_raw_;
+    std::unordered_map<std::string, std::int64_t> progress_;
+    Statement insert_recent_;
+    Statement move_recent_;
+    Statement drop_recent_;
     Statement upsert_sensor_;
     Statement find_sensor_;
     Statement roll_minutes_;

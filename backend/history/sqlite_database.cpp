@@ -105,7 +105,6 @@ void Statement::run() {
 
 void Statement::reset() {
     sqlite3_reset(stmt_);
-    sqlite3_clear_bindings(stmt_);
 }
 
 std::int64_t Statement::integer(int column) const {

@@ -63,7 +63,8 @@ class Statement {
     Statement& bind(int index, std::string_view value);
     // True while a row is available; false once the statement is done.
     bool step();
-    // Runs a statement that returns no rows, then resets it for the next use.
+    // Runs a statement that returns no rows, then resets it for the next use. Bindings stay
+    // until bound again.
     void run();
     void reset();
 

@@ -50,7 +50,8 @@ TEST(HistoryKill, SigkillMidWriteLosesAtMostTheBatchInProgress) {
     ASSERT_TRUE(WIFSIGNALED(status));
 
     auto db = open_history_database(file);
-    const auto rows = query_integer(*db, "SELECT count(*) FROM raw");
+    const auto rows =
+        query_integer(*db, "SELECT (SELECT count(*) FROM raw) + (SELECT count(*) FROM recent)");
     EXPECT_GT(rows, 0);
     EXPECT_EQ(rows % kBatchSize, 0);
 }

@@ -57,7 +57,10 @@ class HistoryWriterTest : public ::testing::Test {
         return rows;
     }
 
-    std::int64_t raw_rows() { return query_integer(*db_, "SELECT count(*) FROM raw"); }
+    std::int64_t raw_rows() {
+        return query_integer(*db_,
+                             "SELECT (SELECT count(*) FROM raw) + (SELECT count(*) FROM recent)");
+    }
 
     TempDirectory directory_;
     HistorySettings settings_;
