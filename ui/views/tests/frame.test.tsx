@@ -45,6 +45,7 @@ describe('navigation', () => {
   });
 
   it.each([
+    ['/sensors', 'Sensors'],
     ['/cpu', 'CPU Monitoring'],
     ['/gpu', 'GPU Monitoring'],
     ['/storage', 'Storage Monitoring'],
