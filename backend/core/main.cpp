@@ -72,7 +72,12 @@ platform::CommandHandler make_commands(model::SensorCacheHandle cache,
                          std::string_view args_json) -> std::optional<platform::CommandReply> {
         if (auto answer = core::commandDispatcher(command, cache)) return std::move(*answer);
         if (history) {
-            if (auto answer = history::dispatch_history_command(command, args_json, *history))
+            const auto choose_save_path = [&shell](std::string_view name) {
+                auto* target = shell->load();
+                return target ? target->choose_save_path(name) : platform::SaveChoice{};
+            };
+            if (auto answer = history::dispatch_history_command(command, args_json, *history,
+                                                                choose_save_path))
                 return answer;
         }
         if (auto answer = core::dispatch_page_error_report(command, args_json, *page_errors))

@@ -1,11 +1,13 @@
 #include "history/history_commands.hpp"
 
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <variant>
 
 #include "history/history_csv.hpp"
 #include "model/json_text.hpp"
+#include "platform/paths.hpp"
 
 namespace calidra::history {
 namespace {
@@ -113,14 +115,36 @@ std::string stats_json(const std::map<std::string, SensorStats>& stats) {
     return out + '}';
 }
 
-std::string export_json(HistoryStore& store, const RangeArguments& range) {
+constexpr std::string_view kExportFileName = "calidra-history.csv";
+
+// The CSV text, written where the user chooses, or handed to the page to save itself.
+CommandReply export_csv(HistoryStore& store, const RangeArguments& range,
+                        const SavePathChooser& choose_save_path) {
     const auto plan = plan_read(store.settings(), range.from, range.to,
                                 static_cast<std::int64_t>(store.settings().clock()), 0);
     const auto series = store.history(range.sensor_ids, range.from, range.to, 0);
     const auto csv =
         history_csv(series, store.sensors(range.sensor_ids), plan.tier != &store.settings().raw);
-    std::string out = R"({"fileName":)";
-    model::append_json_string(out, "calidra-history.csv");
+    const auto choice = choose_save_path(kExportFileName);
+    std::string out = "{";
+    switch (choice.kind) {
+        case platform::SaveChoice::Kind::cancelled:
+            return std::string(R"({"cancelled":true})");
+        case platform::SaveChoice::Kind::chosen: {
+            std::ofstream file(choice.path, std::ios::binary | std::ios::trunc);
+            file << csv;
+            file.close();
+            const auto where = platform::path_text(choice.path);
+            if (!file) return CommandReply::failure("Cannot write " + where);
+            out += R"("savedTo":)";
+            model::append_json_string(out, where);
+            return out + '}';
+        }
+        case platform::SaveChoice::Kind::unsupported:
+            break;
+    }
+    out += R"("fileName":)";
+    model::append_json_string(out, kExportFileName);
     out += R"(,"csv":)";
     model::append_json_string(out, csv);
     return out + '}';
@@ -130,7 +154,8 @@ std::string export_json(HistoryStore& store, const RangeArguments& range) {
 
 std::optional<CommandReply> dispatch_history_command(std::string_view command,
                                                      std::string_view args_json,
-                                                     HistoryStore& store) {
+                                                     HistoryStore& store,
+                                                     const SavePathChooser& choose_save_path) {
     if (command == "get_sensor_stats" || command == "reset_sensor_stats") {
         if (!no_arguments(args_json))
             return CommandReply::refusal(std::string(command) + " takes no arguments");
@@ -150,7 +175,7 @@ std::optional<CommandReply> dispatch_history_command(std::string_view command,
         if (get_history)
             return series_json(
                 store.history(range.sensor_ids, range.from, range.to, range.max_points));
-        return export_json(store, range);
+        return export_csv(store, range, choose_save_path);
     } catch (const HistoryUnavailable& error) {
         return CommandReply::failure(error.what());
     }

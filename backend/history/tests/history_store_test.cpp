@@ -8,6 +8,7 @@
 #include "history/history_commands.hpp"
 #include "history/history_schema.hpp"
 #include "history/tests/history_test_support.hpp"
+#include "platform/paths.hpp"
 
 namespace calidra::history {
 namespace {
@@ -188,6 +189,30 @@ TEST_F(HistoryStoreTest, CommandsAnswerFromTheStore) {
         *store);
     EXPECT_EQ(csv->text, R"({"fileName":"calidra-history.csv","csv":"time,CPU Package (°C)\r\n)"
                          R"(2026-05-28T20:26:40.000Z,40.0\r\n2026-05-28T20:26:41.000Z,40.0\r\n"})");
+}
+
+// Where the shell has a save dialog, the file is written where the user chose, and a
+// cancelled dialog writes nothing.
+TEST_F(HistoryStoreTest, ExportWritesWhereTheUserChose) {
+    auto store = make_store(file_);
+    record_seconds(*store, kStart, 2, 40.0);
+    const char* args = R"({"sensorIds":["cpu"],"from":1780000000000,"to":1780000002000})";
+    const auto target = directory_.path() / "chosen.csv";
+    const auto saved = dispatch_history_command("export_history_csv", args, *store, [&](auto name) {
+        EXPECT_EQ(name, "calidra-history.csv");
+        return platform::SaveChoice{platform::SaveChoice::Kind::chosen, target};
+    });
+    EXPECT_EQ(saved->text, R"({"savedTo":")" + platform::path_text(target) + R"("})");
+    std::ifstream written(target, std::ios::binary);
+    const std::string content((std::istreambuf_iterator<char>(written)), {});
+    EXPECT_EQ(content,
+              "time,CPU Package (°C)\r\n2026-05-28T20:26:40.000Z,40.0\r\n"
+              "2026-05-28T20:26:41.000Z,40.0\r\n");
+
+    const auto cancelled = dispatch_history_command("export_history_csv", args, *store, [](auto) {
+        return platform::SaveChoice{platform::SaveChoice::Kind::cancelled, {}};
+    });
+    EXPECT_EQ(cancelled->text, R"({"cancelled":true})");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ import { SensorSelector } from '../charts/SensorSelector';
 import { TemperatureHistoryChart } from '../charts/TemperatureHistoryChart';
 import { GlassCard } from '../widgets/GlassCard';
 import { CHART_RANGES, LIVE_SPAN_MS } from './charts/chartRanges';
-import { downloadHistoryCsv, useRangeHistory } from './charts/useRangeHistory';
+import { saveHistoryCsv, useRangeHistory } from './charts/useRangeHistory';
 import { FadeIn } from './FadeIn';
 
 const MAX_SELECTED = 4;
@@ -48,7 +48,7 @@ export function ChartsPage() {
   const demo = usesDemoData(useSettings((state) => state.demoMode));
   const [selected, setSelected] = useState<string[]>([]);
   const [rangeIndex, setRangeIndex] = useState(0);
-  const [exportError, setExportError] = useState<string | null>(null);
+  const [exportNote, setExportNote] = useState<string | null>(null);
   const spanMs = CHART_RANGES[rangeIndex]?.spanMs ?? null;
   const live = spanMs === null;
   const height = useChartHeight();
@@ -67,9 +67,9 @@ export function ChartsPage() {
   const hasRecorded = shownIds.some((id) => (recorded.points[id]?.length ?? 0) > 0);
 
   const exportCsv = () => {
-    setExportError(null);
-    downloadHistoryCsv(shownIds, spanMs ?? LIVE_SPAN_MS).catch((error: unknown) =>
-      setExportError(error instanceof Error ? error.message : String(error)),
+    setExportNote(null);
+    saveHistoryCsv(shownIds, spanMs ?? LIVE_SPAN_MS).then(setExportNote, (error: unknown) =>
+      setExportNote(error instanceof Error ? error.message : String(error)),
     );
   };
 
@@ -117,9 +117,9 @@ export function ChartsPage() {
             </button>
           )}
         </div>
-        {exportError !== null && (
-          <p className="charts-export-error" role="alert">
-            {exportError}
+        {exportNote !== null && (
+          <p className="charts-export-note" role="status">
+            {exportNote}
           </p>
         )}
         <div className="panel-label charts-select-label">

@@ -37,20 +37,29 @@ export function useRangeHistory(ids: readonly string[], spanMs: number | null, m
   return state;
 }
 
-/** Saves the recorded history of `ids` over the last `spanMs` as a CSV file, through a download. */
-export async function downloadHistoryCsv(ids: readonly string[], spanMs: number): Promise<void> {
+type ExportAnswer = { fileName: string; csv: string } | { savedTo: string } | { cancelled: true };
+
+/**
+ * Saves the recorded history of `ids` over the last `spanMs` as a CSV file: the window
+ * asks where with the desktop's dialog and writes it; in a browser the page downloads the
+ * text. Resolves with what to tell the user, if anything.
+ */
+export async function saveHistoryCsv(ids: readonly string[], spanMs: number): Promise<string | null> {
   const now = Date.now();
-  const { fileName, csv } = await invokeCommand<{ fileName: string; csv: string }>('export_history_csv', {
+  const answer = await invokeCommand<ExportAnswer>('export_history_csv', {
     sensorIds: [...ids],
     from: now - spanMs,
     to: now,
   });
-  const url = URL.createObjectURL(new Blob([csv], { type: 'text/csv;charset=utf-8' }));
+  if ('savedTo' in answer) return `Saved to ${answer.savedTo}`;
+  if ('cancelled' in answer) return null;
+  const url = URL.createObjectURL(new Blob([answer.csv], { type: 'text/csv;charset=utf-8' }));
   const link = document.createElement('a');
   link.href = url;
-  link.download = fileName;
+  link.download = answer.fileName;
   document.body.append(link);
   link.click();
   link.remove();
   setTimeout(() => URL.revokeObjectURL(url), 0);
+  return null;
 }
