@@ -115,6 +115,19 @@ std::string stats_json(const std::map<std::string, SensorStats>& stats) {
     return out + '}';
 }
 
+std::string status_json(const HistoryStore& store) {
+    const auto stopped = store.stopped_reason();
+    std::string out = R"({"recording":)";
+    model::append_json_bool(out, stopped.empty());
+    out += R"(,"file":)";
+    model::append_json_string(out, platform::path_text(store.settings().file));
+    out += R"(,"stoppedReason":)";
+    model::append_json_string(out, stopped);
+    out += R"(,"droppedBatches":)";
+    model::append_json_unsigned(out, store.dropped_batches());
+    return out + '}';
+}
+
 constexpr std::string_view kExportFileName = "calidra-history.csv";
 
 // The CSV text, written where the user chooses, or handed to the page to save itself.
@@ -164,6 +177,11 @@ std::optional<CommandReply> dispatch_history_command(std::string_view command,
             return CommandReply("null");
         }
         return stats_json(store.session_stats().snapshot());
+    }
+    if (command == "get_history_status") {
+        if (!no_arguments(args_json))
+            return CommandReply::refusal("get_history_status takes no arguments");
+        return status_json(store);
     }
     if (command != "get_history" && command != "export_history_csv") return std::nullopt;
     const bool get_history = command == "get_history";

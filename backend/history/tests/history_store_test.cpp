@@ -101,6 +101,9 @@ TEST_F(HistoryStoreTest, StopsWhileTheFileCannotBeWrittenAndResumes) {
     record_seconds(*store, kStart, 3);
     EXPECT_NE(store->stopped_reason(), "");
     EXPECT_THROW(points(*store), HistoryUnavailable);
+    EXPECT_NE(dispatch_history_command("get_history_status", "{}", *store)
+                  ->text.find(R"("recording":false)"),
+              std::string::npos);
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_NE(log.lines()[0].find("stopped"), std::string::npos);
 
@@ -156,6 +159,7 @@ TEST_F(HistoryStoreTest, CommandsRefuseEveryMalformedArgument) {
         {"export_history_csv", R"({"sensorIds":"cpu","from":0,"to":5})"},
         {"get_sensor_stats", R"({"all":true})"},
         {"reset_sensor_stats", "[]"},
+        {"get_history_status", R"({"verbose":true})"},
     };
     for (const auto& [command, args] : refused) {
         const auto reply = dispatch_history_command(command, args, *store);
