@@ -39,6 +39,8 @@ endif()
 add_library(PkgConfig::HTTPLIB INTERFACE IMPORTED GLOBAL)
 set_target_properties(PkgConfig::HTTPLIB PROPERTIES
     INTERFACE_INCLUDE_DIRECTORIES "${CALIDRA_HTTPLIB_SOURCE}"
+    # The library's default backlog (5) drops connections in a burst of a few.
+    INTERFACE_COMPILE_DEFINITIONS "CPPHTTPLIB_LISTEN_BACKLOG=SOMAXCONN"
     INTERFACE_LINK_LIBRARIES "ws2_32;crypt32")
 
 if(NOT EXISTS "${CALIDRA_SQLITE_SOURCE}/sqlite3.c")

@@ -3,25 +3,42 @@
 #include <system_error>
 #include <thread>
 
+#include "bridge/bridge_reader.hpp"
 #include "core/log.hpp"
+#include "platform/heap.hpp"
 
 namespace calidra::bridge {
 
+namespace {
+
+// A burst of lines this large, once taken, has left the heap holding that much free memory.
+constexpr std::size_t kBurstWorthReleasing = 8 * 1024 * 1024;
+
+}  // namespace
+
 BridgeConnection::BridgeConnection(std::string bridge_path, LineReceiver lines,
-                                   platform::TcpStream stream, core::Timings timings)
+                                   platform::TcpStream stream, core::Timings timings,
+                                   TrafficLogPolicy log_policy)
     : bridge_path_(std::move(bridge_path)),
       lines_(std::move(lines)),
       stream_(std::move(stream)),
-      timings_(timings) {}
+      timings_(timings),
+      traffic_(log_policy) {}
 
 BridgeConnection::~BridgeConnection() {
     close();
 }
 
 std::optional<BridgeMessage> BridgeConnection::receive(std::chrono::milliseconds timeout) {
+    // By now the caller is done with the burst's last message as well.
+    if (release_due_) {
+        platform::release_free_heap_memory();
+        release_due_ = false;
+    }
     auto received = lines_.receive(timeout);
     switch (received.status) {
         case LineReceiver::Status::timed_out:
+            traffic_.pass_time();
             return std::nullopt;
         case LineReceiver::Status::disconnected:
             core::log_line("[BRIDGE_ERR] TCP receiver channel disconnected.");
@@ -30,7 +47,26 @@ std::optional<BridgeMessage> BridgeConnection::receive(std::chrono::milliseconds
         case LineReceiver::Status::line:
             break;
     }
-    return decode_bridge_line(decoding_, received.line);
+    const auto& line = received.line;
+    traffic_.received(line.wire_bytes);
+    std::optional<BridgeMessage> message;
+    if (line.overlong) {
+        count_undecodable_line(decoding_, traffic_,
+                               "line of " + std::to_string(line.wire_bytes) +
+                                   " bytes is longer than the limit of " +
+                                   std::to_string(kBridgeLineCap) + " bytes");
+    } else {
+        message = decode_bridge_line(decoding_, traffic_, line.text);
+    }
+    note_burst(line.wire_bytes, received.drained);
+    return message;
+}
+
+void BridgeConnection::note_burst(std::size_t wire_bytes, bool drained) {
+    burst_bytes_ += wire_bytes;
+    if (!drained) return;
+    release_due_ = burst_bytes_ >= kBurstWorthReleasing;
+    burst_bytes_ = 0;
 }
 
 void BridgeConnection::close() {

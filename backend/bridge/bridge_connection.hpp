@@ -10,6 +10,7 @@
 
 #include "bridge/line_channel.hpp"
 #include "bridge/line_decoder.hpp"
+#include "bridge/traffic_log.hpp"
 #include "bridge/wire_records.hpp"
 #include "core/timings.hpp"
 #include "model/records.hpp"
@@ -33,15 +34,15 @@ model::SensorType map_sensor_type(std::string_view text);
 class BridgeConnection {
   public:
     BridgeConnection(std::string bridge_path, LineReceiver lines, platform::TcpStream stream,
-                     core::Timings timings);
+                     core::Timings timings, TrafficLogPolicy log_policy);
     BridgeConnection(const BridgeConnection&) = delete;
     BridgeConnection& operator=(const BridgeConnection&) = delete;
     // Closes the connection if that has not happened yet.
     ~BridgeConnection();
 
     // The next decoded message. Nothing when no line came within the timeout, when the
-    // line was blank or undecodable, or when the connection is lost (then at once, each
-    // time, with a log line, and `connected()` turns false).
+    // line was blank, undecodable or overlong, or when the connection is lost (then at
+    // once, each time, with a log line, and `connected()` turns false).
     std::optional<BridgeMessage> receive(std::chrono::milliseconds timeout);
 
     // Tells the bridge to quit, waits the close pause, then shuts the socket down so the
@@ -61,6 +62,9 @@ class BridgeConnection {
     model::BridgeDiagnostics diagnostics(const std::unordered_set<std::string>& reported_ids) const;
 
     bool connected() const { return connected_; }
+    // What the line channel went through: how much it held, and how often the bridge had to
+    // wait for room.
+    LineChannelCounters channel_counters() const { return lines_.counters(); }
     const std::vector<model::SensorInfo>& sensors() const { return sensors_; }
 
   private:
@@ -71,6 +75,9 @@ class BridgeConnection {
     };
 
     model::BridgeDiagnostics snapshot(const std::unordered_set<std::string>* reported_ids) const;
+    // Once a burst of lines has been taken and the channel is empty again, the memory it
+    // needed is handed back to the system at the next receive.
+    void note_burst(std::size_t wire_bytes, bool drained);
 
     std::string bridge_path_;
     LineReceiver lines_;
@@ -86,6 +93,10 @@ class BridgeConnection {
     std::unordered_map<std::string, CpuSensorRole> cpu_sensors_;
 
     LineDecodingState decoding_;
+    TrafficLog traffic_;
+    // Bytes taken since the channel was last empty.
+    std::size_t burst_bytes_ = 0;
+    bool release_due_ = false;
 };
 
 }  // namespace calidra::bridge

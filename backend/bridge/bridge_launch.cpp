@@ -136,8 +136,11 @@ LaunchOutcome launch_bridge(const std::filesystem::path& executable,
     } catch (const std::system_error& error) {
         return Failed{"Failed to start the bridge reader thread: " + error_text(error)};
     }
-    return Connected{
-        std::make_unique<BridgeConnection>(path, std::move(receiver), std::move(second), timings)};
+    const TrafficLogPolicy log_policy{.verbose = environment.verbose_log,
+                                      .detail_period = timings.bridge_log_detail_period,
+                                      .summary_interval = timings.bridge_log_summary_interval};
+    return Connected{std::make_unique<BridgeConnection>(path, std::move(receiver),
+                                                        std::move(second), timings, log_policy)};
 }
 
 }  // namespace calidra::bridge

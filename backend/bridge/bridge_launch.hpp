@@ -28,6 +28,8 @@ struct LaunchEnvironment {
     platform::ProcessTable& processes;
     platform::BridgeLauncher& launcher;
     core::Timings timings;
+    // Log every line the bridge sends, not only those of the first minute.
+    bool verbose_log = false;
 };
 
 // Ends every other process whose name, lower-cased, contains "calidra.sensorbridge";

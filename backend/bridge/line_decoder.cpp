@@ -4,7 +4,6 @@
 
 #include "bridge/message_decoder.hpp"
 #include "core/clock.hpp"
-#include "core/log.hpp"
 #include "model/utf8.hpp"
 
 namespace calidra::bridge {
@@ -70,26 +69,32 @@ std::string_view strip_bridge_line(std::string_view line) {
     return line;
 }
 
-std::optional<BridgeMessage> decode_bridge_line(LineDecodingState& state, std::string_view line) {
+void count_undecodable_line(LineDecodingState& state, TrafficLog& log,
+                            const std::string& description) {
+    log.failed("[BRIDGE_PARSE_FAIL] JSON deserialization failed: " + description);
+    ++state.json_parse_errors;
+    // The entry that crosses the cap stays whole; nothing is added after it.
+    if (state.error_log.size() < kErrorLogCap) {
+        state.error_log += "JSON parse error: " + description + '\n';
+    }
+}
+
+std::optional<BridgeMessage> decode_bridge_line(LineDecodingState& state, TrafficLog& log,
+                                                std::string_view line) {
     const std::string_view text = strip_bridge_line(line);
     if (text.empty()) return std::nullopt;
 
     auto decoded = decode_bridge_message(text);
     if (auto* failure = std::get_if<DecodeFailure>(&decoded)) {
-        core::log_line("[BRIDGE_PARSE_FAIL] JSON deserialization failed: " + failure->description);
-        ++state.json_parse_errors;
-        // The entry that crosses the cap stays whole; nothing is added after it.
-        if (state.error_log.size() < kErrorLogCap) {
-            state.error_log += "JSON parse error: " + failure->description + '\n';
-        }
+        count_undecodable_line(state, log, failure->description);
         return std::nullopt;
     }
 
     auto& message = std::get<BridgeMessage>(decoded);
     const std::string pid = message.pid ? "Some(" + std::to_string(*message.pid) + ")" : "None";
-    core::log_line("[BRIDGE_PARSED] JSON parsed successfully. Type=" + message.type +
-                   ", PID=" + pid + ", Sensors=" + describe_count(message.sensors) +
-                   ", Readings=" + describe_count(message.readings));
+    log.parsed("[BRIDGE_PARSED] JSON parsed successfully. Type=" + message.type + ", PID=" + pid +
+               ", Sensors=" + describe_count(message.sensors) +
+               ", Readings=" + describe_count(message.readings));
     state.bridge_pid = message.pid;
     state.last_payload_timestamp = message.timestamp ? *message.timestamp : core::unix_millis_now();
     return std::move(message);

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "bridge/traffic_log.hpp"
 #include "bridge/wire_records.hpp"
 
 namespace calidra::bridge {
@@ -24,6 +25,11 @@ std::string_view strip_bridge_line(std::string_view line);
 // Decodes one received line (line ending removed, valid UTF-8). A blank line yields nothing
 // and changes nothing; a line that fails to decode is counted, logged and added to the
 // error log; a decoded message updates the pid and payload time.
-std::optional<BridgeMessage> decode_bridge_line(LineDecodingState& state, std::string_view line);
+std::optional<BridgeMessage> decode_bridge_line(LineDecodingState& state, TrafficLog& log,
+                                                std::string_view line);
+
+// Counts, logs and records a line that could not be decoded, for the reason given.
+void count_undecodable_line(LineDecodingState& state, TrafficLog& log,
+                            const std::string& description);
 
 }  // namespace calidra::bridge

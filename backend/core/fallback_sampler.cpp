@@ -80,7 +80,10 @@ void FallbackSampler::start() {
     system_.refresh();
     std::this_thread::sleep_for(timings_.sampler_start_pause);
     auto sensors = fallback_sensor_list(system_.processors());
-    cache_->with_lock([&](model::SensorCache& state) { state.sensors = std::move(sensors); });
+    cache_->with_lock([&](model::SensorCache& state) {
+        state.sensors = std::move(sensors);
+        state.counters.fallback_mode = true;
+    });
 }
 
 void FallbackSampler::pass() {
@@ -115,6 +118,7 @@ void FallbackSampler::pass() {
     cache_->with_lock([&](model::SensorCache& state) {
         state.cpu_metrics = metrics;
         state.readings = readings;
+        ++state.counters.reading_batches;
     });
     cache_->record(readings);
     app_.emit("cpu-metrics", model::to_json(metrics));

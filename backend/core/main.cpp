@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/access_token_file.hpp"
 #include "core/app_config.hpp"
+#include "core/clock.hpp"
 #include "core/commands.hpp"
 #include "core/hottest_temperature.hpp"
 #include "core/log.hpp"
@@ -17,7 +19,9 @@
 #include "core/supervisor.hpp"
 #include "history/history_commands.hpp"
 #include "history/history_store.hpp"
+#include "metrics/exposition_format.hpp"
 #include "model/sensor_cache.hpp"
+#include "platform/descriptor_limit.hpp"
 #include "platform/launch_on_startup.hpp"
 #include "platform/paths.hpp"
 #include "platform/shell.hpp"
@@ -94,12 +98,24 @@ platform::CommandHandler make_commands(model::SensorCacheHandle cache,
 }
 
 void run(const core::AppOptions& options) {
+    platform::raise_descriptor_limit();
     const auto cache = model::make_sensor_cache();
     auto history = start_history(cache);
     auto settings = core::shell_settings(options);
+    if (!options.token_file.empty()) {
+        auto token = core::read_access_token_file(options.token_file);
+        if (const auto* error = std::get_if<core::AccessTokenError>(&token)) fail(error->reason);
+        settings.browser.access_token = std::get<std::string>(std::move(token));
+    }
     settings.window.hottest_temperature = [cache] {
         return cache->with_lock(
             [](const model::SensorCache& state) { return core::hottest_temperature(state); });
+    };
+    // Copied under the lock like a command's answer, formatted after it is released.
+    settings.browser.metrics = [cache] {
+        return metrics::format_exposition(
+            metrics::take_metrics_snapshot(*cache, core::unix_millis_now()),
+            {.version = core::app_config::kVersion});
     };
     const auto page_errors = std::make_shared<core::PageErrorLog>();
     settings.window.page_fault = [page_errors](std::string_view fault) {
@@ -117,11 +133,12 @@ void run(const core::AppOptions& options) {
     shell_for_commands->store(shell.get());
     if (const auto address = shell->page_address())
         std::cout << core::app_config::kProductName << " is running at " << *address << std::endl;
-    core::setupHook(std::make_shared<core::ShellAppHandle>(shell), cache,
-                    [elevate = options.elevate_bridge](std::shared_ptr<core::AppHandle> app,
-                                                       model::SensorCacheHandle sensor_cache) {
-                        core::run_supervisor(*app, std::move(sensor_cache), elevate);
-                    });
+    core::setupHook(
+        std::make_shared<core::ShellAppHandle>(shell), cache,
+        [elevate = options.elevate_bridge, verbose = options.verbose](
+            std::shared_ptr<core::AppHandle> app, model::SensorCacheHandle sensor_cache) {
+            core::run_supervisor(*app, std::move(sensor_cache), elevate, verbose);
+        });
     shell->run();
 }
 

@@ -36,7 +36,7 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
             attached_value = name.substr(equals + 1);
             name = name.substr(0, equals);
         }
-        const bool takes_value = name == "--port" || name == "--bind";
+        const bool takes_value = name == "--port" || name == "--bind" || name == "--token-file";
         if (attached_value && !takes_value)
             return refuse("option '" + std::string(name) + "' takes no value");
         std::string_view value;
@@ -63,6 +63,8 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
             options.developer_tools = true;
         } else if (name == "--elevate-bridge") {
             options.elevate_bridge = true;
+        } else if (name == "--verbose") {
+            options.verbose = true;
         } else if (name == "--port") {
             const auto port = parse_port(value);
             if (!port)
@@ -72,6 +74,9 @@ CommandLine parse_command_line(std::span<const std::string_view> arguments) {
         } else if (name == "--bind") {
             if (value.empty()) return refuse("'--bind' needs an address");
             options.bind_address = value;
+        } else if (name == "--token-file") {
+            if (value.empty()) return refuse("'--token-file' needs a file");
+            options.token_file = value;
         } else if (name.starts_with("-")) {
             return refuse("unknown option '" + std::string(name) + "'");
         } else {
@@ -98,8 +103,13 @@ monitor to a web browser on this machine and prints the address to open.
             std::to_string(app_config::kDefaultPort) + R"(; 0 lets the system choose)
   --bind ADDRESS      serve on ADDRESS instead of 127.0.0.1; on any address beyond
                       loopback, the browser needs the access token printed at start
+  --token-file FILE   with --bind, take the access token from FILE (32 or more letters,
+                      digits, '-', '.', '_' or '~') instead of a new one at each start;
+                      it is then not printed
   --devtools          allow the web inspector in the window
   --elevate-bridge    start the sensor bridge through pkexec
+  --verbose           log every message of the sensor bridge, not only those of the
+                      first minute after it starts
   --help              show this help and exit
   --version           show the version and exit
 )";

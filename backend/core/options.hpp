@@ -19,6 +19,11 @@ struct AppOptions {
     // Start the sensor bridge through pkexec, for machines where it needs root to read
     // the hardware.
     bool elevate_bridge = false;
+    // Log every line the sensor bridge sends, not only those of the first minute.
+    bool verbose = false;
+    // Beyond loopback, the file holding the access token, so that it stays the same from one
+    // start to the next; empty makes a new one at each start.
+    std::string token_file;
 };
 
 struct CommandLine {

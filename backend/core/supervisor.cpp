@@ -86,8 +86,8 @@ void Supervisor::run() {
 }
 
 bridge::LaunchOutcome Supervisor::launch() {
-    return bridge::launch_bridge(
-        bridge_path_, {*environment_.processes, *environment_.launcher, environment_.timings});
+    return bridge::launch_bridge(bridge_path_, {*environment_.processes, *environment_.launcher,
+                                                environment_.timings, environment_.verbose_log});
 }
 
 void Supervisor::settle_start(const std::function<void(model::SensorCache&)>& change) {
@@ -178,11 +178,7 @@ void Supervisor::run_main_loop() {
         const auto message = connection_->receive(timings.main_receive_timeout);
         if (message) {
             failure_count = 0;
-            if (message->type == "error") {
-                log_line("[MAIN] Bridge error: " + message->error.value_or("unknown"));
-            } else if (message->type == "readings" && message->readings) {
-                publish_readings(*message->readings);
-            }
+            handle_message(*message);
             continue;
         }
         // A timeout, a blank or undecodable line, or a lost connection: all count as an
@@ -190,6 +186,41 @@ void Supervisor::run_main_loop() {
         ++failure_count;
         if (failure_count <= timings.failure_limit && connection_->connected()) continue;
         if (!restart(failure_count)) return;
+    }
+}
+
+void Supervisor::handle_message(const bridge::BridgeMessage& message) {
+    if (message.type == "error") {
+        log_line("[MAIN] Bridge error: " + message.error.value_or("unknown"));
+    } else if (message.type == "readings" && message.readings) {
+        publish_readings(*message.readings);
+    }
+}
+
+// A new connection knows no sensors until its discovery, and a bridge may send heartbeats
+// while it scans: taking only a discovery that comes first would leave every later batch
+// interpreted against an empty list (no CPU metrics, no sensor count) for good.
+std::optional<bridge::BridgeMessage> Supervisor::await_rediscovery() {
+    const auto& timings = environment_.timings;
+    const auto deadline = Clock::now() + timings.post_restart_receive_timeout;
+    while (true) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left <= std::chrono::milliseconds::zero()) return std::nullopt;
+        auto message = connection_->receive(left);
+        if (!message) {
+            // Blank or undecodable lines are waited through; a lost bridge is the main
+            // loop's to notice.
+            if (connection_->connected()) continue;
+            return std::nullopt;
+        }
+        if (message->type == "heartbeat") continue;
+        if (message->type == "discovery") {
+            adopt_discovery(*message);
+            return std::nullopt;
+        }
+        // Anything else ends the wait and is handled as the main loop would, so a bridge
+        // that never rediscovers loses no batch.
+        return message;
     }
 }
 
@@ -205,6 +236,7 @@ void Supervisor::publish_readings(const std::vector<bridge::BridgeReading>& read
         state.readings = batch.readings;
         state.cpu_metrics = batch.metrics;
         state.diagnostics = std::move(diagnostics);
+        ++state.counters.reading_batches;
     });
     cache_->record(batch.readings);
     app_.emit("sensor-readings", model::to_json(batch.readings));
@@ -216,6 +248,7 @@ bool Supervisor::restart(std::uint32_t& failure_count) {
     const auto& timings = environment_.timings;
     log_line("[MAIN] Bridge disconnected (failures: " + std::to_string(failure_count) +
              "). Restarting...");
+    cache_->with_lock([](model::SensorCache& state) { ++state.counters.bridge_restarts; });
     std::this_thread::sleep_for(timings.restart_pause);
 
     // The launch's stale-process sweep ends the old bridge if it still runs.
@@ -224,10 +257,7 @@ bool Supervisor::restart(std::uint32_t& failure_count) {
         connection_->close();
         connection_ = std::move(connected->connection);
         failure_count = 0;
-        // Only a discovery as the very first message is taken over; whatever else comes
-        // first, the main loop goes on with the sensors it had.
-        const auto first = connection_->receive(timings.post_restart_receive_timeout);
-        if (first && first->type == "discovery") adopt_discovery(*first);
+        if (auto first = await_rediscovery()) handle_message(*first);
         return true;
     }
     if (const auto* failed = std::get_if<bridge::Failed>(&outcome)) {
@@ -258,9 +288,12 @@ void Supervisor::adopt_discovery(const bridge::BridgeMessage& discovery) {
     });
 }
 
-void run_supervisor(AppHandle& app, model::SensorCacheHandle cache, bool elevate_bridge) {
+void run_supervisor(AppHandle& app, model::SensorCacheHandle cache, bool elevate_bridge,
+                    bool verbose_log) {
     const bool elevate = elevate_bridge || platform::elevation_requested_by_environment();
-    Supervisor(app, std::move(cache), system_supervisor_environment(elevate)).run();
+    auto environment = system_supervisor_environment(elevate);
+    environment.verbose_log = verbose_log;
+    Supervisor(app, std::move(cache), std::move(environment)).run();
 }
 
 }  // namespace calidra::core

@@ -34,6 +34,8 @@ struct SupervisorEnvironment {
     std::shared_ptr<platform::ProcessTable> processes;
     std::shared_ptr<platform::BridgeLauncher> launcher;
     FallbackRunner run_fallback;
+    // Log every line the bridge sends, not only those of the first minute after a launch.
+    bool verbose_log = false;
 };
 
 // The program's environment: default timings, this build's search list, the system's
@@ -65,9 +67,14 @@ class Supervisor {
     void settle_start(const std::function<void(model::SensorCache&)>& change);
     void emit_diagnostics_locked();
     void run_main_loop();
+    void handle_message(const bridge::BridgeMessage& message);
     void publish_readings(const std::vector<bridge::BridgeReading>& readings);
     // False when the relaunch was refused and the fallback has run.
     bool restart(std::uint32_t& failure_count);
+    // After a relaunch: waits through heartbeats, up to the post-restart timeout, for the
+    // new bridge's discovery and adopts it. Returns the first other message, for the main
+    // loop to handle.
+    std::optional<bridge::BridgeMessage> await_rediscovery();
     void adopt_discovery(const bridge::BridgeMessage& discovery);
 
     AppHandle& app_;
@@ -80,7 +87,8 @@ class Supervisor {
 
 // The start-up hook's entry for the supervisor's thread, with the program's environment.
 // `elevate_bridge` comes from the command line (--elevate-bridge); the environment variable
-// CALIDRA_ELEVATE_BRIDGE=1 asks for it as well.
-void run_supervisor(AppHandle& app, model::SensorCacheHandle cache, bool elevate_bridge = false);
+// CALIDRA_ELEVATE_BRIDGE=1 asks for it as well. `verbose_log` too (--verbose).
+void run_supervisor(AppHandle& app, model::SensorCacheHandle cache, bool elevate_bridge = false,
+                    bool verbose_log = false);
 
 }  // namespace calidra::core

@@ -24,6 +24,10 @@ struct Timings {
     milliseconds accept_deadline{15000};
     milliseconds accept_poll_interval{100};
     milliseconds close_pause{500};
+    // Every line a bridge sends is logged for this long after its launch; afterwards only
+    // undecodable lines and a summary per interval.
+    milliseconds bridge_log_detail_period{60000};
+    milliseconds bridge_log_summary_interval{60000};
 
     // Fallback sampler.
     milliseconds sampler_start_pause{500};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -11,12 +12,23 @@
 
 namespace calidra::model {
 
+// What the metrics endpoint reports about the sensor source beyond the diagnostics record,
+// which the page's contract keeps as it is. Counts only grow while the program runs.
+struct SourceCounters {
+    std::uint64_t bridge_restarts = 0;
+    std::uint64_t reading_batches = 0;
+    bool fallback_mode = false;
+
+    bool operator==(const SourceCounters&) const = default;
+};
+
 // The back end's one shared state. `readings` always holds exactly one published batch.
 struct SensorCache {
     BridgeDiagnostics diagnostics = initial_diagnostics();
     std::vector<SensorInfo> sensors;
     std::vector<SensorReading> readings;
     CpuMetrics cpu_metrics;
+    SourceCounters counters;
     bool initialized = false;
 
     static BridgeDiagnostics initial_diagnostics() {

@@ -103,6 +103,12 @@ struct BrowserSettings {
     std::string bind_address = "127.0.0.1";
     // 0 lets the system choose a free port.
     std::uint16_t port = 0;
+    // Beyond loopback, the token every request must carry. Empty makes a random one, which
+    // the page's address then includes.
+    std::string access_token = {};
+    // The body of `GET /metrics`, in the Prometheus text format 0.0.4; called on the
+    // request's thread for every scrape. Without it there is no /metrics.
+    std::function<std::string()> metrics = nullptr;
 };
 
 struct ShellSettings {

@@ -15,7 +15,9 @@ namespace {
 
 using std::chrono::steady_clock;
 
-// Sign of life while discovery takes long (a slow drive, many chips).
+// Sign of life while discovery takes long (a slow drive, many chips). A quick scan sends
+// none, so the discovery is the first message: a monitor may take only that one as the
+// discovery of a relaunched bridge.
 constexpr std::chrono::seconds kHeartbeatInterval{1};
 
 void log_line(std::string_view text) {
@@ -49,8 +51,6 @@ int run_bridge_session(const BridgeOptions& options) {
         return connection->send(message);
     };
     auto last_heartbeat = steady_clock::now();
-    if (!send([](std::string& out) { append_heartbeat(out, stamp_now()); })) return 0;
-
     auto sensors = SensorSet::discover(options.roots, [&] {
         if (steady_clock::now() - last_heartbeat < kHeartbeatInterval) return;
         last_heartbeat = steady_clock::now();

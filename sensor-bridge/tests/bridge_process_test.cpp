@@ -198,12 +198,11 @@ TEST(BridgeProcess, StreamsDiscoveryThenReadingsAndEndsOnQuit) {
                           (kDesktop / "proc").string(), "--dev-root", (kDesktop / "dev").string()});
     ASSERT_TRUE(monitor.accept());
 
-    auto message = monitor.next_message();
-    while (message && (*message)["type"] == "heartbeat") {
-        expect_stamped_by(*message, bridge.pid());
-        message = monitor.next_message();
-    }
+    // A scan of a fixture tree takes far less than the heartbeat interval, so the discovery
+    // comes first, as a relaunched bridge's must.
+    const auto message = monitor.next_message();
     ASSERT_TRUE(message);
+    EXPECT_EQ((*message)["type"], "discovery");
     expect_stamped_by(*message, bridge.pid());
     const auto ids = check_discovery(*message);
     EXPECT_TRUE(ids.contains("cpu-load-total"));

@@ -1,5 +1,13 @@
 // How readings behave from pass to pass when the machine changes under a running bridge.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <optional>
+#include <vector>
 
 #include "fixture_tree.hpp"
 
@@ -9,6 +17,7 @@ namespace {
 using testing_support::FixtureTree;
 using testing_support::values_by_id;
 using namespace std::chrono_literals;
+namespace fs = std::filesystem;
 
 bool discovered(const SensorSet& sensors, const std::string& id) {
     for (const auto& sensor : sensors.catalog().sensors()) {
@@ -41,12 +50,68 @@ TEST(Sampling, FilesThatNeverAnswerStayDiscoveredButNeverReadOut) {
     const SteadyTime start{};
     for (int pass = 0; pass < 3; ++pass) {
         const auto values = values_by_id(sensors, sensors.sample(start + pass * 1s));
-        // An empty answer, a directory (EISDIR, like a driver's EIO) and text that is no number.
+        // An empty answer and text that is no number.
         for (const auto* id :
-             {"board-nct6687-nct6775.2592-temp2", "board-nct6687-nct6775.2592-temp3",
-              "board-nct6687-nct6775.2592-temp4"}) {
+             {"board-nct6687-nct6775.2592-temp2", "board-nct6687-nct6775.2592-temp4"}) {
             EXPECT_TRUE(discovered(sensors, id)) << id;
             EXPECT_FALSE(values.contains(id)) << id;
+        }
+    }
+}
+
+// What stands where an attribute should be but is no regular file is never read: a FIFO
+// without a writer would block a plain open, and the bridge with it, for good.
+TEST(Sampling, AnythingButARegularFileIsLeftOutWithoutWaiting) {
+    const FixtureTree tree("faulty-tree");
+    const auto chip = tree.root() / kBoardChip;
+    for (const auto* file : {"temp2_input", "temp1_label"}) {
+        fs::remove(chip / file);
+        ASSERT_EQ(::mkfifo((chip / file).c_str(), 0600), 0) << file;
+    }
+    // A hung open must fail this test, not hang the whole test program.
+    auto passes = std::async(std::launch::async, [&tree] {
+        auto sensors = SensorSet::discover(tree.roots(), [] {});
+        sensors.sample(SteadyTime{});
+        auto values = values_by_id(sensors, sensors.sample(SteadyTime{} + 1s));
+        return std::pair(std::move(sensors), std::move(values));
+    });
+    if (passes.wait_for(20s) != std::future_status::ready) {
+        std::fputs("discovery or a pass blocked on a FIFO\n", stderr);
+        std::abort();
+    }
+    const auto [sensors, values] = passes.get();
+    // The FIFO and the directory (temp3_input) where values should be are not sensors.
+    for (const auto* id : {"board-nct6687-nct6775.2592-temp2", "board-nct6687-nct6775.2592-temp3"})
+        EXPECT_FALSE(discovered(sensors, id)) << id;
+    const auto& notes = sensors.notes();
+    EXPECT_NE(std::find(notes.begin(), notes.end(),
+                        (chip / "temp2_input").string() + ": cannot be opened"),
+              notes.end());
+    // Without its label a sensor is still read.
+    EXPECT_EQ(values.at(kBoardCpuTemp), 45.0);
+}
+
+// A value file longer than the read buffer is malformed: the part that fits would read as
+// a different number.
+TEST(Sampling, AValueThatDoesNotFitTheReadIsLeftOut) {
+    struct Case {
+        std::string content;
+        std::optional<double> value;
+    };
+    const std::vector<Case> cases = {
+        {"42000" + std::string(40, ' ') + "x\n", std::nullopt},
+        {"42000" + std::string(40, '0') + "\n", std::nullopt},
+        {std::string(25, ' ') + "46500\n", 46.5},
+    };
+    const FixtureTree tree("faulty-tree");
+    auto sensors = SensorSet::discover(tree.roots(), [] {});
+    auto time = SteadyTime{};
+    for (const auto& c : cases) {
+        tree.write(std::string(kBoardChip) + "temp1_input", c.content);
+        const auto values = values_by_id(sensors, sensors.sample(time += 1s));
+        EXPECT_EQ(values.contains(kBoardCpuTemp), c.value.has_value()) << c.content;
+        if (c.value && values.contains(kBoardCpuTemp)) {
+            EXPECT_EQ(values.at(kBoardCpuTemp), *c.value);
         }
     }
 }

@@ -41,7 +41,8 @@ describe.runIf(built)('the GPU page with an NVIDIA card read through NVML', () =
     const { page } = browser;
     await page.goto(`${program.url}/gpu`);
     await page.getByRole('heading', { level: 2, name: 'NVIDIA GeForce RTX 4070 Ti' }).waitFor();
-    await expect.poll(() => statValue(page, 'GPU Temp').textContent()).toBe('61.0°C');
+    // The bridge's first readings come a pass after its discovery.
+    await expect.poll(() => statValue(page, 'GPU Temp').textContent(), { timeout: 10_000 }).toBe('61.0°C');
     expect(await statValue(page, 'GPU Load').textContent()).toBe('87.0%');
     expect(await statValue(page, 'VRAM Load').textContent()).toBe('42.0%');
     expect(await statValue(page, 'GPU Power').textContent()).toBe('231.5 W');

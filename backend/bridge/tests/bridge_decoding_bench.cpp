@@ -49,8 +49,9 @@ std::string discovery_line() {
 void decode_line(benchmark::State& state, const std::string& line) {
     const core::ScopedLogCapture quiet;
     LineDecodingState decoding;
+    TrafficLog log;
     for (auto _ : state) {
-        auto message = decode_bridge_line(decoding, line);
+        auto message = decode_bridge_line(decoding, log, line);
         if (!message) state.SkipWithError("the line failed to decode");
         benchmark::DoNotOptimize(message);
     }
@@ -81,11 +82,12 @@ void BM_NlohmannParseDiscoveryLine(benchmark::State& state) {
 void BM_InterpretReadings(benchmark::State& state) {
     const core::ScopedLogCapture quiet;
     LineDecodingState decoding;
-    const auto discovery = decode_bridge_line(decoding, discovery_line());
-    const auto readings = decode_bridge_line(decoding, readings_line());
+    TrafficLog log;
+    const auto discovery = decode_bridge_line(decoding, log, discovery_line());
+    const auto readings = decode_bridge_line(decoding, log, readings_line());
     auto channel = make_line_channel();
     BridgeConnection connection("/opt/Calidra.SensorBridge", std::move(channel.second),
-                                platform::TcpStream(), core::Timings{});
+                                platform::TcpStream(), core::Timings{}, TrafficLogPolicy{});
     connection.apply_discovery(*discovery);
     for (auto _ : state) {
         auto batch = connection.interpret_readings(*readings->readings);

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "bridge/bridge_reader.hpp"
 #include "bridge/tests/fake_bridge/fake_bridge_installation.hpp"
 #include "bridge/tests/fake_bridge/scripted_launches.hpp"
 #include "core/log.hpp"
@@ -254,6 +255,67 @@ TEST(BridgeLaunch, CloseTellsTheBridgeToQuitAndEndsTheConnection) {
     std::stringstream bytes;
     bytes << file.rdbuf();
     EXPECT_EQ(bytes.str(), "quit\n");
+}
+
+// A line without end must not take all the memory there is: it is dropped as it streams in
+// and counted as one undecodable line, and the lines after it arrive as before.
+TEST(BridgeLaunch, AnOverlongLineIsDiscardedAsItArrives) {
+    ScopedLogCapture log;
+    const std::size_t overlong = kBridgeLineCap + 4 * 1024 * 1024;
+    Launch launch("connect\nfill " + std::to_string(overlong) + "\nwrite \\n\nheartbeat\n");
+    auto outcome = launch.run();
+    ASSERT_TRUE(std::holds_alternative<Connected>(outcome)) << std::get<Failed>(outcome).message;
+    auto& connection = *std::get<Connected>(outcome).connection;
+
+    EXPECT_EQ(connection.receive(10s), std::nullopt);
+    const auto diagnostics = connection.diagnostics();
+    EXPECT_EQ(diagnostics.jsonParseErrors, 1U);
+    const std::string reason = "line of " + std::to_string(overlong + 1) +
+                               " bytes is longer than the limit of " +
+                               std::to_string(kBridgeLineCap) + " bytes";
+    EXPECT_EQ(diagnostics.errorLog, "JSON parse error: " + reason + "\n");
+    EXPECT_TRUE(log.contains("[BRIDGE_PARSE_FAIL] JSON deserialization failed: " + reason));
+    const auto next = connection.receive(10s);
+    ASSERT_TRUE(next) << "reading goes on after the overlong line";
+    EXPECT_EQ(next->type, "heartbeat");
+
+    const auto counters = connection.channel_counters();
+    EXPECT_LE(counters.peak_sender_buffer, kBridgeLineCap + 1);
+    EXPECT_LT(counters.peak_queued_bytes, 1024U) << "the overlong line is never queued";
+}
+
+// A bridge faster than its reader fills the channel to its bound and is then held back
+// through TCP: every line still arrives, in order, and the channel never holds more.
+TEST(BridgeLaunch, AFloodIsHeldBackAtTheChannelsBoundAndLosesNothing) {
+    ScopedLogCapture log;
+    constexpr int kBatches = 12000;
+    Launch launch("connect\nreadings " + std::to_string(kBatches) + " 0\nheartbeat\n");
+    auto outcome = launch.run();
+    ASSERT_TRUE(std::holds_alternative<Connected>(outcome)) << std::get<Failed>(outcome).message;
+    auto& connection = *std::get<Connected>(outcome).connection;
+
+    // Nothing is taken until the reader has had to wait for room.
+    for (int i = 0; i < 1000 && connection.channel_counters().waits_for_room == 0; ++i)
+        std::this_thread::sleep_for(10ms);
+    const LineChannelCapacity capacity;
+    EXPECT_GE(connection.channel_counters().waits_for_room, 1U);
+
+    std::uint64_t previous_timestamp = 0;
+    for (int batch = 0; batch < kBatches; ++batch) {
+        const auto message = connection.receive(10s);
+        ASSERT_TRUE(message && message->readings && message->timestamp) << "batch " << batch;
+        ASSERT_EQ(message->readings->size(), 11U);
+        ASSERT_GE(*message->timestamp, previous_timestamp);
+        previous_timestamp = *message->timestamp;
+    }
+    const auto last = connection.receive(10s);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->type, "heartbeat") << "nothing was dropped or reordered";
+    EXPECT_EQ(connection.diagnostics().jsonParseErrors, 0U);
+
+    const auto counters = connection.channel_counters();
+    EXPECT_LE(counters.peak_queued_bytes, capacity.bytes);
+    EXPECT_LE(counters.peak_sender_buffer, 64U * 1024U) << "readings lines are small";
 }
 
 // The reader thread keeps running after its connection is gone; it must touch nothing

@@ -17,19 +17,20 @@ namespace {
 using core::ScopedLogCapture;
 
 std::optional<BridgeMessage> decode(std::string_view line, LineDecodingState& state) {
-    return decode_bridge_line(state, line);
+    TrafficLog log;
+    return decode_bridge_line(state, log, line);
 }
 
 std::optional<BridgeMessage> decode(std::string_view line) {
     LineDecodingState state;
-    return decode_bridge_line(state, line);
+    return decode(line, state);
 }
 
 // The description a failing line is logged and recorded with.
 std::string failure_of(std::string_view line) {
     ScopedLogCapture log;
     LineDecodingState state;
-    EXPECT_EQ(decode_bridge_line(state, line), std::nullopt) << line;
+    EXPECT_EQ(decode(line, state), std::nullopt) << line;
     const auto lines = log.lines();
     if (lines.size() != 1) return "(no single log line)";
     const std::string prefix = "[BRIDGE_PARSE_FAIL] JSON deserialization failed: ";

@@ -25,7 +25,7 @@ core::Timings no_close_pause() {
 struct DetachedConnection {
     std::pair<LineSender, LineReceiver> channel = make_line_channel();
     BridgeConnection connection{"/opt/calidra/Calidra.SensorBridge", std::move(channel.second),
-                                platform::TcpStream(), no_close_pause()};
+                                platform::TcpStream(), no_close_pause(), TrafficLogPolicy{}};
 };
 
 BridgeSensorInfo sensor(std::string id, std::string name, std::string type,

@@ -22,17 +22,21 @@ TEST(CommandLine, NoArgumentsRunWithTheDefaults) {
     EXPECT_EQ(line.options.port, app_config::kDefaultPort);
     EXPECT_FALSE(line.options.developer_tools);
     EXPECT_FALSE(line.options.elevate_bridge);
+    EXPECT_FALSE(line.options.verbose);
 }
 
 TEST(CommandLine, EveryOptionLandsInTheOptions) {
     const auto line =
-        parse({"--serve", "--port", "8080", "--bind=0.0.0.0", "--devtools", "--elevate-bridge"});
+        parse({"--serve", "--port", "8080", "--bind=0.0.0.0", "--devtools", "--elevate-bridge",
+               "--verbose", "--token-file", "/run/credentials/calidra.service/access-token"});
     ASSERT_EQ(line.action, Action::run) << line.error;
     EXPECT_EQ(line.options.shell, ShellKind::browser);
     EXPECT_EQ(line.options.port, 8080);
     EXPECT_EQ(line.options.bind_address, "0.0.0.0");
     EXPECT_TRUE(line.options.developer_tools);
     EXPECT_TRUE(line.options.elevate_bridge);
+    EXPECT_TRUE(line.options.verbose);
+    EXPECT_EQ(line.options.token_file, "/run/credentials/calidra.service/access-token");
 
     EXPECT_EQ(parse({"--window"}).options.shell, ShellKind::window);
     EXPECT_EQ(parse({"--port=0"}).options.port, 0);
@@ -59,6 +63,7 @@ TEST(CommandLine, RefusesWhatItCannotUseWithAReason) {
              {{"--port", "-1"}, "'--port' needs a whole number from 0 to 65535, not '-1'"},
              {{"--port="}, "'--port' needs a whole number from 0 to 65535, not ''"},
              {{"--bind="}, "'--bind' needs an address"},
+             {{"--token-file="}, "'--token-file' needs a file"},
              {{"--window", "--serve"}, "'--window' and '--serve' cannot be used together"},
              {{"--serve=yes"}, "option '--serve' takes no value"},
              {{"--fullscreen"}, "unknown option '--fullscreen'"},

@@ -436,15 +436,46 @@ TEST(Supervisor, FailedRelaunchesRepeatWithARisingCount) {
         concat({{"backend-status", "diagnostics-update", "diagnostics-update"}, kFallbackPass}));
 }
 
-TEST(Supervisor, ARelaunchedBridgeThatFirstSendsAHeartbeatKeepsTheOldSensors) {
+// A relaunched bridge that scans again sends heartbeats first; its discovery still has to
+// be taken over, or every later batch is read against an empty sensor list.
+TEST(Supervisor, ARelaunchedBridgeIsRediscoveredThroughItsHeartbeats) {
     ScopedLogCapture log;
-    const std::string one_sensor_discovery =
-        R"({"type":"discovery","sensors":[{"id":"x","name":"X","sensorType":"Load",)"
-        R"("identifier":"/x","parent":"/","hardwareName":"H","category":"CPU"}]})";
+    SupervisorRun run({
+        "connect\ndiscovery\nreadings 1 0\n" + kLinger + "close\n",
+        "connect\nheartbeat\nsleep 50\nheartbeat\nsend {\"type\":}\nsleep 50\n"
+        "discovery elevated\nreadings 2 20\n" +
+            kLinger + "close\n",
+        kRefused,
+    });
+    run.run_to_end();
+
+    EXPECT_EQ(run.app.names(), concat({{"backend-status", "diagnostics-update"},
+                                       kBatch,
+                                       {"diagnostics-update"},
+                                       repeat(kBatch, 2),
+                                       {"diagnostics-update"},
+                                       kFallbackPass}))
+        << "the heartbeats emit nothing; the discovery behind them does";
+    const auto diagnostics = run.payloads("diagnostics-update");
+    ASSERT_EQ(diagnostics.size(), 6U);
+    EXPECT_EQ(diagnostics[2]["bridgeElevated"], true) << "the new bridge's discovery";
+    EXPECT_EQ(diagnostics[4]["sensorCount"], 11);
+    EXPECT_EQ(diagnostics[4]["parsedTemperatureCount"], 3);
+    const auto metrics = run.payloads("cpu-metrics");
+    ASSERT_EQ(metrics.size(), 4U) << "three batches and the fallback's pass";
+    EXPECT_EQ(metrics[2]["usage"].size(), 4U);
+    EXPECT_EQ(metrics[2]["clockSpeeds"].size(), 2U);
+    EXPECT_EQ(metrics[2]["powerAvailable"], true);
+    ASSERT_TRUE(run.cache_at_fallback);
+    EXPECT_EQ(run.cache_at_fallback->sensors.size(), 11U);
+}
+
+// A relaunched bridge that never rediscovers loses none of its batches to the wait.
+TEST(Supervisor, ARelaunchedBridgeWithoutDiscoveryKeepsItsBatches) {
+    ScopedLogCapture log;
     SupervisorRun run({
         "connect\ndiscovery\n" + kLinger + "close\n",
-        "connect\nheartbeat\nsleep 50\nsend " + one_sensor_discovery + "\nreadings 2 20\n" +
-            kLinger + "close\n",
+        "connect\nheartbeat\nreadings 2 20\n" + kLinger + "close\n",
         kRefused,
     });
     run.run_to_end();
@@ -452,13 +483,10 @@ TEST(Supervisor, ARelaunchedBridgeThatFirstSendsAHeartbeatKeepsTheOldSensors) {
     EXPECT_EQ(run.app.names(), concat({{"backend-status", "diagnostics-update"},
                                        repeat(kBatch, 2),
                                        {"diagnostics-update"},
-                                       kFallbackPass}))
-        << "neither the heartbeat nor the later discovery emits anything";
+                                       kFallbackPass}));
     ASSERT_TRUE(run.cache_at_fallback);
-    EXPECT_EQ(run.cache_at_fallback->sensors.size(), 11U);
+    EXPECT_EQ(run.cache_at_fallback->sensors.size(), 11U) << "the old list stays in the cache";
     EXPECT_EQ(run.cache_at_fallback->readings.size(), 11U);
-    EXPECT_EQ(run.payloads("diagnostics-update").at(1)["sensorCount"], 0)
-        << "the new connection never took the discovery";
 }
 
 }  // namespace

@@ -9,20 +9,6 @@
 namespace calidra::platform {
 namespace {
 
-constexpr std::string_view kCookieName = "calidra_token";
-
-std::string random_token() {
-    std::array<unsigned char, 32> bytes{};
-    browser_system::fill_with_random_bytes(bytes);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string token;
-    for (const unsigned char byte : bytes) {
-        token += kHex[byte >> 4];
-        token += kHex[byte & 0xF];
-    }
-    return token;
-}
-
 // Takes as long for a wrong token as for a right one, so timing gives nothing away.
 bool same_token(std::string_view given, std::string_view token) {
     if (given.size() != token.size()) return false;
@@ -76,6 +62,18 @@ AccessGuard::Verdict refused(int status, std::string reason) {
 
 }  // namespace
 
+std::string random_hex(std::size_t byte_count) {
+    std::vector<unsigned char> bytes(byte_count);
+    browser_system::fill_with_random_bytes(bytes);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (const unsigned char byte : bytes) {
+        text += kHex[byte >> 4];
+        text += kHex[byte & 0xF];
+    }
+    return text;
+}
+
 bool is_loopback_address(std::string_view address) {
     return lowercase(address) == "localhost" || browser_system::is_loopback_literal(address);
 }
@@ -86,12 +84,16 @@ std::string host_and_port(std::string_view address, std::uint16_t port) {
     return result + ":" + std::to_string(port);
 }
 
-AccessGuard::AccessGuard(std::string_view bind_address, std::uint16_t port) {
+AccessGuard::AccessGuard(std::string_view bind_address, std::uint16_t port,
+                         std::string access_token) {
     if (is_loopback_address(bind_address)) {
         allowed_hosts_ = {lowercase(host_and_port(bind_address, port)),
                           host_and_port("localhost", port)};
     } else {
-        token_ = random_token();
+        token_ = access_token.empty() ? random_hex(32) : std::move(access_token);
+        // Named for the port: cookies are shared by every port of a host, and another
+        // server on this machine must not find one it could take for its own.
+        cookie_name_ = "calidra_token_" + std::to_string(port);
     }
 }
 
@@ -104,11 +106,18 @@ AccessGuard::Verdict AccessGuard::check(std::string_view host_header,
         return refused(403, "This address is not served here");
     }
     if (same_token(query_token, token_)) {
-        return allowed(std::string(kCookieName) + "=" + token_ +
-                       "; Path=/; HttpOnly; SameSite=Strict");
+        return allowed(cookie_name_ + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict");
     }
-    if (same_token(cookie_value(cookie_header, kCookieName), token_)) return allowed();
+    if (same_token(cookie_value(cookie_header, cookie_name_), token_)) return allowed();
     return refused(401, "Open the address with the access token printed at start");
+}
+
+bool AccessGuard::accepts_bearer(std::string_view authorization_header) const {
+    constexpr std::string_view kScheme = "bearer ";
+    if (token_.empty() || authorization_header.size() < kScheme.size()) return false;
+    // The scheme's name is case-insensitive.
+    if (lowercase(authorization_header.substr(0, kScheme.size())) != kScheme) return false;
+    return same_token(trim(authorization_header.substr(kScheme.size())), token_);
 }
 
 }  // namespace calidra::platform

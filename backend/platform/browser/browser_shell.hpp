@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/browser/connection_limits.hpp"
 #include "platform/browser/embedded_files.hpp"
 #include "platform/browser/event_streams.hpp"
 #include "platform/shell.hpp"
@@ -15,11 +16,7 @@ struct BrowserShellLimits {
     // A stream with nothing to send writes a comment this often, which is how a vanished
     // client is noticed.
     std::chrono::milliseconds heartbeat_interval{15000};
-    // A client that takes no data for this long is given up.
-    std::chrono::milliseconds write_timeout{5000};
-    // Threads for requests other than event streams (each open stream holds one more).
-    std::size_t request_threads = 8;
-    std::size_t max_request_body = 64 * 1024;
+    ConnectionLimits connections;
 };
 
 // The shell for machines without a display: an HTTP server that serves the page to a
@@ -50,6 +47,8 @@ class BrowserShell final : public Shell {
     // The pages that have the user interface open: each holds one event stream. A page
     // that has gone counts until its stream's next write fails (a heartbeat at the latest).
     std::size_t open_pages() const;
+    // The clients' connections open now, at most `BrowserShellLimits::connections` many.
+    std::size_t open_connections() const;
 
   private:
     struct Server;

@@ -15,8 +15,9 @@ struct CommandCall {
     std::string text;
 };
 
-// `args_json` may be empty, which counts as {}; anything else but a JSON object is refused
-// before the command runs. A command that refuses its arguments counts as bad arguments.
+// `args_json` may be empty, which counts as {}; anything else but one JSON object is
+// refused before the command runs, a repeated key or bytes after the object included. A command
+// that refuses its arguments counts as bad arguments.
 CommandCall call_command(const CommandHandler& commands, std::string_view command,
                          std::string_view args_json);
 

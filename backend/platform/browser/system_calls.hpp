@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -21,6 +23,9 @@ void fill_with_random_bytes(std::span<unsigned char> bytes);
 // back at once, while a second shell on the same port must fail to bind.
 void prepare_listening_socket(NativeSocket socket);
 
+// Gives a listening socket the system's largest backlog of connections not yet accepted.
+void widen_listen_backlog(NativeSocket socket);
+
 // Why the last failed bind or listen failed.
 struct ListenFailure {
     bool address_in_use = false;
@@ -31,5 +36,30 @@ struct ListenFailure {
 // Forgets the last socket error, so that `last_listen_failure` reports only a new one.
 void clear_socket_error();
 ListenFailure last_listen_failure();
+
+// One client's connection, which the server's own thread for it reads and writes.
+enum class SocketWait { readable, writable };
+enum class SocketState { ready, timed_out, gone };
+
+// Waits up to `timeout` until `socket` can be read (data or its end has come) or written;
+// a socket that can be written but whose peer has closed or reset it is gone.
+SocketState wait_for_socket(NativeSocket socket, SocketWait wait,
+                            std::chrono::milliseconds timeout);
+
+// What one receive or send moved: 0 at the end of the stream, negative on failure. Sending
+// to a peer that has gone fails instead of raising a signal.
+std::ptrdiff_t receive_some(NativeSocket socket, std::span<char> buffer);
+std::ptrdiff_t send_some(NativeSocket socket, std::span<const char> bytes);
+
+// Ends both directions, which wakes the thread waiting on the socket, or only sending; the
+// handle stays open for its owner to close.
+void shut_down_socket(NativeSocket socket, bool sending_only = false);
+
+struct SocketAddress {
+    std::string ip;
+    int port = 0;
+};
+// The far or the near end of a connected socket; empty when the system cannot say.
+SocketAddress socket_address(NativeSocket socket, bool far_end);
 
 }  // namespace calidra::platform::browser_system

@@ -1,4 +1,6 @@
 #include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 
@@ -31,6 +33,11 @@ void prepare_listening_socket(NativeSocket socket) {
     setsockopt(static_cast<int>(socket), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
 }
 
+// Listening again only changes the backlog.
+void widen_listen_backlog(NativeSocket socket) {
+    listen(static_cast<int>(socket), SOMAXCONN);
+}
+
 void clear_socket_error() {
     errno = 0;
 }
@@ -38,6 +45,68 @@ void clear_socket_error() {
 ListenFailure last_listen_failure() {
     const int error = errno;
     return {error == EADDRINUSE, error != 0 ? std::strerror(error) : ""};
+}
+
+SocketState wait_for_socket(NativeSocket socket, SocketWait wait,
+                            std::chrono::milliseconds timeout) {
+    const short wanted = wait == SocketWait::readable ? POLLIN : POLLOUT;
+    pollfd entry{static_cast<int>(socket), wanted, 0};
+    int ready = 0;
+    do {
+        ready = poll(&entry, 1, static_cast<int>(timeout.count()));
+    } while (ready < 0 && errno == EINTR);
+    if (ready < 0) return SocketState::gone;
+    if (ready == 0) return SocketState::timed_out;
+    if (wait == SocketWait::readable) return SocketState::ready;
+    if ((entry.revents & (POLLERR | POLLHUP)) != 0) return SocketState::gone;
+    // A peer that closed its end while we only write is seen as data of zero length.
+    char byte = 0;
+    pollfd readable{static_cast<int>(socket), POLLIN, 0};
+    if (poll(&readable, 1, 0) == 1 &&
+        recv(static_cast<int>(socket), &byte, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
+        return SocketState::gone;
+    return SocketState::ready;
+}
+
+std::ptrdiff_t receive_some(NativeSocket socket, std::span<char> buffer) {
+    ssize_t received = 0;
+    do {
+        received = recv(static_cast<int>(socket), buffer.data(), buffer.size(), 0);
+    } while (received < 0 && errno == EINTR);
+    return received;
+}
+
+std::ptrdiff_t send_some(NativeSocket socket, std::span<const char> bytes) {
+    ssize_t sent = 0;
+    do {
+        sent = send(static_cast<int>(socket), bytes.data(), bytes.size(), MSG_NOSIGNAL);
+    } while (sent < 0 && errno == EINTR);
+    return sent;
+}
+
+void shut_down_socket(NativeSocket socket, bool sending_only) {
+    shutdown(static_cast<int>(socket), sending_only ? SHUT_WR : SHUT_RDWR);
+}
+
+SocketAddress socket_address(NativeSocket socket, bool far_end) {
+    sockaddr_storage address{};
+    socklen_t length = sizeof(address);
+    auto* generic = reinterpret_cast<sockaddr*>(&address);
+    const int got = far_end ? getpeername(static_cast<int>(socket), generic, &length)
+                            : getsockname(static_cast<int>(socket), generic, &length);
+    if (got != 0) return {};
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address.ss_family == AF_INET) {
+        const auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+        inet_ntop(AF_INET, &v4->sin_addr, text, sizeof(text));
+        return {text, ntohs(v4->sin_port)};
+    }
+    if (address.ss_family == AF_INET6) {
+        const auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+        inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof(text));
+        return {text, ntohs(v6->sin6_port)};
+    }
+    return {};
 }
 
 }  // namespace calidra::platform::browser_system

@@ -30,6 +30,10 @@ void fill_with_random_bytes(std::span<unsigned char> bytes) {
 // SO_EXCLUSIVEADDRUSE would not.
 void prepare_listening_socket(NativeSocket /*socket*/) {}
 
+// A second listen changes nothing here: the build gives the library its backlog instead
+// (CPPHTTPLIB_LISTEN_BACKLOG in cmake/WindowsBuild.cmake).
+void widen_listen_backlog(NativeSocket /*socket*/) {}
+
 void clear_socket_error() {
     WSASetLastError(0);
 }
@@ -38,6 +42,58 @@ ListenFailure last_listen_failure() {
     const int error = WSAGetLastError();
     return {error == WSAEADDRINUSE || error == WSAEACCES,
             error != 0 ? std::system_category().message(error) : ""};
+}
+
+SocketState wait_for_socket(NativeSocket socket, SocketWait wait,
+                            std::chrono::milliseconds timeout) {
+    const SOCKET handle = static_cast<SOCKET>(socket);
+    WSAPOLLFD entry{handle,
+                    static_cast<SHORT>(wait == SocketWait::readable ? POLLRDNORM : POLLWRNORM), 0};
+    const int ready = WSAPoll(&entry, 1, static_cast<INT>(timeout.count()));
+    if (ready < 0) return SocketState::gone;
+    if (ready == 0) return SocketState::timed_out;
+    if (wait == SocketWait::readable) return SocketState::ready;
+    if ((entry.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) return SocketState::gone;
+    // A peer that closed its end while we only write is seen as data of zero length.
+    WSAPOLLFD readable{handle, POLLRDNORM, 0};
+    char byte = 0;
+    if (WSAPoll(&readable, 1, 0) == 1 && recv(handle, &byte, 1, MSG_PEEK) == 0)
+        return SocketState::gone;
+    return SocketState::ready;
+}
+
+std::ptrdiff_t receive_some(NativeSocket socket, std::span<char> buffer) {
+    return recv(static_cast<SOCKET>(socket), buffer.data(), static_cast<int>(buffer.size()), 0);
+}
+
+std::ptrdiff_t send_some(NativeSocket socket, std::span<const char> bytes) {
+    return send(static_cast<SOCKET>(socket), bytes.data(), static_cast<int>(bytes.size()), 0);
+}
+
+void shut_down_socket(NativeSocket socket, bool sending_only) {
+    shutdown(static_cast<SOCKET>(socket), sending_only ? SD_SEND : SD_BOTH);
+}
+
+SocketAddress socket_address(NativeSocket socket, bool far_end) {
+    sockaddr_storage address{};
+    int length = sizeof(address);
+    auto* generic = reinterpret_cast<sockaddr*>(&address);
+    const SOCKET handle = static_cast<SOCKET>(socket);
+    const int got =
+        far_end ? getpeername(handle, generic, &length) : getsockname(handle, generic, &length);
+    if (got != 0) return {};
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address.ss_family == AF_INET) {
+        const auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+        inet_ntop(AF_INET, &v4->sin_addr, text, sizeof(text));
+        return {text, ntohs(v4->sin_port)};
+    }
+    if (address.ss_family == AF_INET6) {
+        const auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+        inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof(text));
+        return {text, ntohs(v6->sin6_port)};
+    }
+    return {};
 }
 
 }  // namespace calidra::platform::browser_system

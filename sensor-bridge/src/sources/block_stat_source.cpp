@@ -28,7 +28,7 @@ BlockStatSource::BlockStatSource(const Drive& drive, HardwareIndex hardware, Cat
 void BlockStatSource::sample(const Pass& pass, ReadingBatch& batch) {
     if (!stat_) return;
     std::array<char, kStatReadSize> buffer{};
-    const auto text = stat_->read(buffer);
+    const auto text = stat_->read_whole(buffer);
     const auto counts = text ? parse_block_stat(*text) : std::nullopt;
     if (!counts) {
         read_rate_.forget();

@@ -62,7 +62,7 @@ void GpuDeviceSource::sample(const Pass&, ReadingBatch& batch) {
         if (!device_file.dpm_table) {
             if (const auto raw = device_file.file.read_integer())
                 value = to_sensor_unit(RawUnit::percent, static_cast<double>(*raw));
-        } else if (const auto table = device_file.file.read(buffer)) {
+        } else if (const auto table = device_file.file.read_whole(buffer)) {
             value = parse_active_dpm_clock(*table);
         }
         if (value) batch.add(device_file.sensor, *value);

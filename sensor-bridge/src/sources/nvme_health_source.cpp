@@ -22,10 +22,9 @@ std::optional<KernelFile> open_controller(const Drive& drive, const SystemRoots&
         return std::nullopt;
     const auto numbers = read_attribute_text(drive.device_dir / "dev");
     if (!numbers) return std::nullopt;
-    auto device = KernelFile::open(roots.dev / controller);
+    auto device = KernelFile::open_character_device(roots.dev / controller);
     struct stat status {};
-    if (!device || ::fstat(device->descriptor(), &status) != 0 || !S_ISCHR(status.st_mode))
-        return std::nullopt;
+    if (!device || ::fstat(device->descriptor(), &status) != 0) return std::nullopt;
     const auto expected =
         std::to_string(major(status.st_rdev)) + ":" + std::to_string(minor(status.st_rdev));
     if (*numbers != expected) return std::nullopt;

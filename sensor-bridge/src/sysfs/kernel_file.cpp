@@ -1,6 +1,7 @@
 #include "sysfs/kernel_file.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -16,10 +17,23 @@ constexpr std::size_t kAttributeTextReadSize = 4096;
 
 }  // namespace
 
-std::optional<KernelFile> KernelFile::open(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// Opening never waits: a FIFO or a terminal planted where an attribute should be would
+// otherwise block the open until a writer or a carrier turns up, and the bridge with it.
+std::optional<KernelFile> KernelFile::open_of_kind(const std::filesystem::path& path, mode_t kind) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return std::nullopt;
-    return KernelFile(fd);
+    KernelFile file(fd);
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || (status.st_mode & S_IFMT) != kind) return std::nullopt;
+    return file;
+}
+
+std::optional<KernelFile> KernelFile::open(const std::filesystem::path& path) {
+    return open_of_kind(path, S_IFREG);
+}
+
+std::optional<KernelFile> KernelFile::open_character_device(const std::filesystem::path& path) {
+    return open_of_kind(path, S_IFCHR);
 }
 
 KernelFile::KernelFile(KernelFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
@@ -42,9 +56,15 @@ std::optional<std::string_view> KernelFile::read(std::span<char> buffer) const {
     return std::string_view(buffer.data(), static_cast<std::size_t>(count));
 }
 
+std::optional<std::string_view> KernelFile::read_whole(std::span<char> buffer) const {
+    const auto text = read(buffer);
+    if (!text || text->size() == buffer.size()) return std::nullopt;
+    return text;
+}
+
 std::optional<std::int64_t> KernelFile::read_integer() const {
     std::array<char, kIntegerReadSize> buffer{};
-    const auto text = read(buffer);
+    const auto text = read_whole(buffer);
     if (!text) return std::nullopt;
     const auto digits = trim_whitespace(*text);
     std::int64_t value = 0;
@@ -58,7 +78,7 @@ std::optional<std::string> read_attribute_text(const std::filesystem::path& path
     const auto file = KernelFile::open(path);
     if (!file) return std::nullopt;
     std::array<char, kAttributeTextReadSize> buffer{};
-    const auto text = file->read(buffer);
+    const auto text = file->read_whole(buffer);
     if (!text) return std::nullopt;
     const auto trimmed = trim_whitespace(*text);
     if (trimmed.empty()) return std::nullopt;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -13,8 +15,11 @@ namespace calidra::sensor_bridge {
 // opened once at discovery and read again on every pass without reopening it.
 class KernelFile {
   public:
-    // Nothing when the file cannot be opened (gone, or no permission).
+    // Nothing when the file cannot be opened (gone, or no permission) or is no regular
+    // file: sysfs and procfs attributes are, and anything else may block a read.
     static std::optional<KernelFile> open(const std::filesystem::path& path);
+    // A device node, which only ever takes ioctls; nothing when it is no character device.
+    static std::optional<KernelFile> open_character_device(const std::filesystem::path& path);
 
     KernelFile(KernelFile&& other) noexcept;
     KernelFile& operator=(KernelFile&& other) noexcept;
@@ -27,6 +32,10 @@ class KernelFile {
     // error or an empty answer.
     std::optional<std::string_view> read(std::span<char> buffer) const;
 
+    // As `read`, for a file that must fit whole: an answer that fills the buffer may have
+    // been cut short, and a cut value would read as a different one, so it yields nothing.
+    std::optional<std::string_view> read_whole(std::span<char> buffer) const;
+
     // The file read as one decimal integer; surrounding white space is allowed.
     std::optional<std::int64_t> read_integer() const;
 
@@ -34,6 +43,7 @@ class KernelFile {
 
   private:
     explicit KernelFile(int fd) : fd_(fd) {}
+    static std::optional<KernelFile> open_of_kind(const std::filesystem::path& path, mode_t kind);
     int fd_ = -1;
 };
 

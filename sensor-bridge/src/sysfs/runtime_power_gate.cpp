@@ -30,7 +30,7 @@ RuntimePowerGate::RuntimePowerGate(const std::filesystem::path& device_dir) {
 bool RuntimePowerGate::asleep() const {
     std::array<char, 32> buffer{};
     for (const auto& file : status_files_) {
-        const auto status = file.read(buffer);
+        const auto status = file.read_whole(buffer);
         if (status && (status->starts_with("suspended") || status->starts_with("suspending")))
             return true;
     }

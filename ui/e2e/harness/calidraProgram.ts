@@ -42,15 +42,29 @@ export interface ProgramOptions {
    * (a captured tree through CALIDRA_SYSFS_ROOT, ...); the scenario is then unused.
    */
   linuxBridgeEnvironment?: Record<string, string>;
+  /** An address beyond loopback to serve on (--bind), which puts the shell in token mode. */
+  bind?: string;
+  /** Soft and hard limit of open descriptors to start the program with. */
+  descriptorLimit?: number;
 }
 
 export interface RunningProgram extends RunningApp {
-  /** The tail of what the program has written to its diagnostic log so far. */
+  /** The address the program printed for the browser to open, with the token in token mode. */
+  address: string;
+  /** Where the program keeps the user's configuration (the autostart entry goes below). */
+  configHome: string;
+  /** The tail of the program's diagnostic log so far. */
   log(): string;
 }
 
 /** Starts the program; a start that fails reports the program's diagnostic log. */
-export async function startProgram({ scenario, elevateBridge = false, linuxBridgeEnvironment }: ProgramOptions): Promise<RunningProgram> {
+export async function startProgram({
+  scenario,
+  elevateBridge = false,
+  linuxBridgeEnvironment,
+  bind,
+  descriptorLimit,
+}: ProgramOptions): Promise<RunningProgram> {
   const prefix = await mkdtemp(join(tmpdir(), 'calidra-program-'));
   const bin = join(prefix, 'bin');
   const resources = join(prefix, 'share', 'calidra');
@@ -69,8 +83,20 @@ export async function startProgram({ scenario, elevateBridge = false, linuxBridg
   env.XDG_CONFIG_HOME = join(prefix, 'config');
   env.XDG_DATA_HOME = join(prefix, 'data');
   Object.assign(env, linuxBridgeEnvironment);
-  const args = ['--serve', '--port', '0', ...(elevateBridge ? ['--elevate-bridge'] : [])];
-  const child = spawn(join(bin, 'calidra'), args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  const args = [
+    '--serve',
+    '--port',
+    '0',
+    ...(elevateBridge ? ['--elevate-bridge'] : []),
+    ...(bind ? ['--bind', bind] : []),
+  ];
+  const child =
+    descriptorLimit === undefined
+      ? spawn(join(bin, 'calidra'), args, { env, stdio: ['ignore', 'pipe', 'pipe'] })
+      : spawn('prlimit', [`--nofile=${descriptorLimit}:${descriptorLimit}`, '--', join(bin, 'calidra'), ...args], {
+          env,
+          stdio: ['ignore', 'pipe', 'pipe'],
+        });
   // The tail of the diagnostic log, for the message of a failed start.
   let log = '';
   child.stderr.setEncoding('utf8').on('data', (text: string) => (log = (log + text).slice(-LOG_TAIL)));
@@ -87,12 +113,12 @@ export async function startProgram({ scenario, elevateBridge = false, linuxBridg
   };
 
   try {
-    const url = await new Promise<string>((resolve, reject) => {
+    const address = await new Promise<string>((resolve, reject) => {
       let out = '';
       const timer = setTimeout(() => reject(new Error('the program printed no address in time')), START_TIMEOUT_MS);
       child.stdout.setEncoding('utf8').on('data', (text: string) => {
         out += text;
-        const match = /Calidra is running at (http:\/\/127\.0\.0\.1:\d+)\//.exec(out);
+        const match = /Calidra is running at (http:\/\/\S+)\n/.exec(out);
         if (match) {
           clearTimeout(timer);
           resolve(match[1] as string);
@@ -103,7 +129,16 @@ export async function startProgram({ scenario, elevateBridge = false, linuxBridg
         reject(new Error(`the program ended with status ${code}`));
       });
     });
-    return { url, close: stop, log: () => log };
+    // Served beyond loopback, the shell is reached through loopback all the same.
+    const printed = new URL(address);
+    const url = `http://127.0.0.1:${printed.port}`;
+    return {
+      url,
+      address: `${url}${printed.pathname}${printed.search}`,
+      configHome: env.XDG_CONFIG_HOME,
+      log: () => log,
+      close: stop,
+    };
   } catch (error) {
     await stop();
     throw new Error(`${(error as Error).message}; its log:\n${log}`);

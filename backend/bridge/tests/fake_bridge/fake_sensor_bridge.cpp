@@ -2,6 +2,7 @@
 // real launch path and supervisor. See README.md beside this file for the format.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -233,6 +234,14 @@ int main(int argc, char** argv) {
             connection.write(rest + "\n");
         } else if (command == "write") {
             connection.write(unescape(rest));
+        } else if (command == "fill") {
+            // Written a chunk at a time, as a runaway bridge would, never held whole.
+            const std::string chunk(64 * 1024, 'x');
+            for (long left = std::atol(rest.c_str()); left > 0;
+                 left -= static_cast<long>(chunk.size())) {
+                connection.write(
+                    chunk.substr(0, static_cast<std::size_t>(std::min<long>(left, chunk.size()))));
+            }
         } else if (command == "sleep") {
             std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(rest.c_str())));
         } else if (command == "close") {

@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const calidra::core::ScopedLogCapture quiet;
     const std::string_view line(reinterpret_cast<const char*>(data), size);
     LineDecodingState state;
-    const auto message = decode_bridge_line(state, line);
+    TrafficLog log;
+    const auto message = decode_bridge_line(state, log, line);
     if (message) {
         require(state.json_parse_errors == 0 && state.error_log.empty());
         require(state.last_payload_timestamp.has_value());

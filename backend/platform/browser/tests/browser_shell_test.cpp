@@ -17,161 +17,13 @@
 #include <nlohmann/json.hpp>
 
 #include "core/commands.hpp"
-#include "platform/browser/tests/scenario_harness.hpp"
+#include "platform/browser/tests/browser_shell_fixture.hpp"
 
 namespace calidra::platform {
 
-FileTable scenario_page_files();
-
 namespace {
 
-using namespace std::chrono_literals;
-using nlohmann::json;
-
-// An event stream read through the HTTP client on a thread of its own.
-class EventReader {
-  public:
-    EventReader(std::uint16_t port, httplib::Headers headers = {}) {
-        thread_ = std::thread([this, port, headers] {
-            httplib::Client client("127.0.0.1", port);
-            client.Get("/api/events", headers, [this](const char* data, std::size_t size) {
-                std::lock_guard lock(mutex_);
-                // Large events come in many pieces: look for the blank line only where the
-                // new piece could complete it.
-                const auto searched = buffer_.empty() ? 0 : buffer_.size() - 1;
-                buffer_.append(data, size);
-                for (auto end = buffer_.find("\n\n", searched); end != std::string::npos;
-                     end = buffer_.find("\n\n")) {
-                    const auto message = buffer_.substr(0, end);
-                    buffer_.erase(0, end + 2);
-                    if (message.starts_with("data: "))
-                        events_.push_back(json::parse(message.substr(6)));
-                    if (message.starts_with(":")) ++heartbeats_;
-                }
-                changed_.notify_all();
-                return !stopping_;
-            });
-        });
-    }
-
-    ~EventReader() {
-        stopping_ = true;
-        thread_.join();
-    }
-
-    // The envelopes received so far, once there are at least `count` (or the time is up).
-    std::vector<json> wait_for(std::size_t count, std::chrono::milliseconds timeout = 10s) {
-        std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, timeout, [&] { return events_.size() >= count; });
-        return events_;
-    }
-
-    // How many envelopes have arrived, once there are at least `count` (or the time is up).
-    std::size_t wait_for_count(std::size_t count, std::chrono::milliseconds timeout = 10s) {
-        std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, timeout, [&] { return events_.size() >= count; });
-        return events_.size();
-    }
-
-    bool wait_for_heartbeat(std::chrono::milliseconds timeout = 10s) {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, timeout, [&] { return heartbeats_ > 0; });
-    }
-
-  private:
-    std::thread thread_;
-    std::atomic<bool> stopping_{false};
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::string buffer_;
-    std::vector<json> events_;
-    int heartbeats_ = 0;
-};
-
-// A client on a bare socket, which can stop reading to stall the server.
-class RawClient {
-  public:
-    RawClient(std::uint16_t port, const std::string& request, int receive_buffer = 0) {
-        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        if (receive_buffer > 0)
-            setsockopt(socket_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof(receive_buffer));
-        timeval timeout{10, 0};
-        setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        connected_ =
-            ::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
-        if (connected_) connected_ = ::send(socket_, request.data(), request.size(), 0) > 0;
-    }
-    ~RawClient() { ::close(socket_); }
-
-    bool connected() const { return connected_; }
-
-    // Everything up to the end of the connection; false when it stayed open (time out).
-    bool read_to_end(std::string& received) {
-        char chunk[65536];
-        while (true) {
-            const auto size = ::recv(socket_, chunk, sizeof(chunk), 0);
-            if (size == 0) return true;
-            if (size < 0) return false;
-            received.append(chunk, static_cast<std::size_t>(size));
-        }
-    }
-
-    std::string read_some() {
-        char chunk[4096];
-        const auto size = ::recv(socket_, chunk, sizeof(chunk), 0);
-        return size > 0 ? std::string(chunk, static_cast<std::size_t>(size)) : std::string();
-    }
-
-  private:
-    int socket_ = -1;
-    bool connected_ = false;
-};
-
-std::string event_stream_request(std::uint16_t port) {
-    return "GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n";
-}
-
-class BrowserShellTest : public ::testing::Test {
-  protected:
-    void TearDown() override { stop(); }
-
-    void start(BrowserSettings settings = {}, BrowserShellLimits limits = fast_limits(),
-               CommandHandler commands = {}) {
-        if (!commands) commands = harness_.commands(shell_pointer_);
-        auto started = BrowserShell::start(scenario_page_files(), commands, settings, limits);
-        ASSERT_TRUE(started.shell) << started.error;
-        shell_ = std::move(started.shell);
-        shell_pointer_ = shell_.get();
-        served_ = std::async(std::launch::async, [this] { shell_->run(); });
-    }
-
-    // `stop` only reaches a server that has begun serving, which the thread may not have yet.
-    void stop() {
-        if (!shell_) return;
-        do {
-            shell_->stop();
-        } while (served_.wait_for(10ms) != std::future_status::ready);
-        shell_.reset();
-    }
-
-    static BrowserShellLimits fast_limits() {
-        BrowserShellLimits limits;
-        limits.heartbeat_interval = 100ms;
-        limits.write_timeout = 2s;
-        return limits;
-    }
-
-    httplib::Client client() const { return httplib::Client("127.0.0.1", shell_->port()); }
-
-    testing::ScenarioHarness harness_;
-    Shell* shell_pointer_ = nullptr;
-    std::unique_ptr<BrowserShell> shell_;
-    std::future<void> served_;
-};
+using namespace testing;
 
 TEST_F(BrowserShellTest, CommandsAnswerWhatTheCacheHolds) {
     start();
@@ -214,6 +66,16 @@ TEST_F(BrowserShellTest, RefusesUnknownCommandsAndBadArgumentsAndReportsFailures
              {"/api/invoke/Get_Sensors", "", 404, R"(Unknown command "Get_Sensors")"},
              {"/api/invoke/get_sensors", "[1]", 400, "The arguments must be a JSON object"},
              {"/api/invoke/get_sensors", "{not json", 400, "The arguments must be a JSON object"},
+             {"/api/invoke/refuse_everything", R"({"enabled":false,"enabled":true})", 400,
+              "The arguments must be a JSON object"},
+             {"/api/invoke/refuse_everything", R"({"a":{"b":1,"b":2}})", 400,
+              "The arguments must be a JSON object"},
+             {"/api/invoke/refuse_everything", std::string("{}\0", 3), 400,
+              "The arguments must be a JSON object"},
+             {"/api/invoke/refuse_everything", "{} {}", 400, "The arguments must be a JSON object"},
+             // The same key in two objects is no repetition.
+             {"/api/invoke/refuse_everything", R"({"a":{"b":1},"c":{"b":2}} )", 400,
+              "Not like that"},
              {"/api/invoke/refuse_everything", "{}", 400, "Not like that"},
              {"/api/invoke/fail_always", "{}", 500, "Disk full"},
          }) {
@@ -255,8 +117,29 @@ TEST_F(BrowserShellTest, ServesTheFilesAndAnswersRoutesWithTheIndex) {
     EXPECT_EQ(css->body, "body {\n  margin: 0;\n}\n");
     // The bridge comes before the page's own first script.
     const auto index = http.Get("/cpu")->body;
-    EXPECT_LT(index.find("window.calidraShell"), index.find("bridgeBeforePageScripts"));
+    EXPECT_LT(index.find("window.calidraShell"), index.find("/assets/first.js"));
     EXPECT_NE(index.find("new EventSource('/api/events')"), std::string::npos);
+}
+
+// Compressing cost far more processor time than it saved bytes on loopback (316 ms of
+// Brotli for a 57 KB reply).
+TEST_F(BrowserShellTest, RepliesAreNeverCompressed) {
+    start();
+    const httplib::Headers accepting{{"Accept-Encoding", "br, gzip, deflate"}};
+    auto http = client();
+    http.set_decompress(false);
+    const auto index = http.Get("/", accepting);
+    const auto reply = http.Post("/api/invoke/get_sensors", accepting, "{}", "application/json");
+    ASSERT_TRUE(index && reply);
+    EXPECT_FALSE(index->has_header("Content-Encoding"));
+    EXPECT_FALSE(reply->has_header("Content-Encoding"));
+    EXPECT_EQ(json::parse(reply->body)[0]["id"], "cpu-0");
+    RawClient stream(shell_->port(), "GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                         std::to_string(shell_->port()) +
+                                         "\r\nAccept-Encoding: br, gzip\r\n\r\n");
+    const auto head = stream.read_some();
+    EXPECT_NE(head.find("200 OK"), std::string::npos);
+    EXPECT_EQ(head.find("Content-Encoding"), std::string::npos);
 }
 
 TEST_F(BrowserShellTest, RefusesHostsOtherThanTheBoundLoopbackName) {
@@ -291,18 +174,34 @@ TEST_F(BrowserShellTest, BeyondLoopbackEveryRequestNeedsTheToken) {
     ASSERT_NE(token_start, std::string::npos) << address;
     const auto token = address.substr(token_start + 7);
     EXPECT_EQ(token.size(), 64u);
+    const auto cookie_name = "calidra_token_" + std::to_string(shell_->port());
     auto http = client();
 
     EXPECT_EQ(http.Get("/")->status, 401);
     EXPECT_EQ(http.Post("/api/invoke/get_sensors", "{}", "application/json")->status, 401);
     EXPECT_EQ(http.Get("/?token=" + std::string(64, '0'))->status, 401);
-    EXPECT_EQ(http.Get("/", {{"Cookie", "calidra_token=" + token.substr(1)}})->status, 401);
+    EXPECT_EQ(http.Get("/", {{"Cookie", cookie_name + "=" + token.substr(1)}})->status, 401);
+    // A cookie of another port's server is not this one's.
+    EXPECT_EQ(http.Get("/", {{"Cookie", "calidra_token=" + token}})->status, 401);
 
-    const auto first_visit = http.Get("/?token=" + token);
-    EXPECT_EQ(first_visit->status, 200);
-    const auto cookie = first_visit->get_header_value("Set-Cookie");
-    EXPECT_EQ(cookie, "calidra_token=" + token + "; Path=/; HttpOnly; SameSite=Strict");
-    const httplib::Headers with_cookie{{"Cookie", "theme=dark; calidra_token=" + token}};
+    // The first visit leaves the token in the cookie and sends the browser on to the address
+    // without it, keeping the rest of the address.
+    struct Visit {
+        std::string target;
+        std::string location;
+    };
+    for (const auto& [target, location] : std::vector<Visit>{
+             {"/?token=" + token, "/"},
+             {"/cpu?token=" + token + "&tab=2", "/cpu?tab=2"},
+             {"//elsewhere.example/?token=" + token, "/elsewhere.example/"},
+         }) {
+        const auto first_visit = http.Get(target);
+        EXPECT_EQ(first_visit->status, 303) << target;
+        EXPECT_EQ(first_visit->get_header_value("Location"), location) << target;
+        EXPECT_EQ(first_visit->get_header_value("Set-Cookie"),
+                  cookie_name + "=" + token + "; Path=/; HttpOnly; SameSite=Strict");
+    }
+    const httplib::Headers with_cookie{{"Cookie", "theme=dark; " + cookie_name + "=" + token}};
     EXPECT_EQ(http.Get("/cpu", with_cookie)->status, 200);
     EXPECT_EQ(http.Post("/api/invoke/is_initialized", with_cookie, "{}", "application/json")->body,
               "true");

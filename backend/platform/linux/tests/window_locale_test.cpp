@@ -5,7 +5,6 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
-#include <xcb/xcb.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -92,6 +91,8 @@ void kill_the_renderer() {
 }
 
 bool page_is_done(const json& seen, Trouble trouble) {
+    // Nothing seen yet: the page is loading, or its renderer is gone.
+    if (!seen.is_object()) return false;
     if (trouble == Trouble::number_formats_throw) return seen.value("fault", json()).is_string();
     return seen.value("summaryCards", json::array()).size() >= 4;
 }
@@ -201,15 +202,9 @@ bool has_display() {
     return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
 
-// An X server resets when its last client leaves and refuses connections meanwhile, which
-// would fail the next start; this connection outlives every child's.
 class WindowLocales : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() { display_ = xcb_connect(nullptr, nullptr); }
-    static void TearDownTestSuite() { xcb_disconnect(display_); }
-
   private:
-    static inline xcb_connection_t* display_ = nullptr;
+    testing::DisplayHold display_;
 };
 
 TEST_F(WindowLocales, TheDashboardShowsInEveryLocale) {

@@ -94,6 +94,7 @@ json run_in_child(const std::filesystem::path& home) {
 TEST(WindowShell, ShowsThePageAndKeepsItsStorageAcrossRuns) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         GTEST_SKIP() << "needs a display; scripts/test runs it under Xvfb";
+    const testing::DisplayHold display;
     const auto home = std::filesystem::temp_directory_path() /
                       ("calidra-window-test-" + std::to_string(getpid()));
     std::filesystem::remove_all(home);

@@ -4,6 +4,7 @@
 // child process per window start.
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -12,6 +13,19 @@
 #include "platform/shell.hpp"
 
 namespace calidra::platform::testing {
+
+// An X server resets when its last client leaves and refuses connections meanwhile, which
+// fails the next window start; a test that starts several holds the display open.
+class DisplayHold {
+  public:
+    DisplayHold() : connection_(xcb_connect(nullptr, nullptr)) {}
+    ~DisplayHold() { xcb_disconnect(connection_); }
+    DisplayHold(const DisplayHold&) = delete;
+    DisplayHold& operator=(const DisplayHold&) = delete;
+
+  private:
+    xcb_connection_t* connection_;
+};
 
 inline WindowSettings program_window_settings() {
     return {.title = "Calidra",

@@ -1,0 +1,74 @@
+#include "platform/browser/cross_site_check.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/log.hpp"
+
+namespace calidra::platform {
+namespace {
+
+std::string lowercase(std::string_view text) {
+    std::string result(text);
+    std::ranges::transform(result, result.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return result;
+}
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// "application/json; charset=utf-8" is JSON too.
+bool is_json_media_type(std::string_view content_type) {
+    return lowercase(trim(content_type.substr(0, content_type.find(';')))) == "application/json";
+}
+
+// Header values go into the log only as short printable text.
+std::string printable(std::string_view text) {
+    constexpr std::size_t kMaxLength = 100;
+    std::string result;
+    for (const char c : text.substr(0, kMaxLength))
+        result += (c >= 0x20 && c < 0x7F) ? c : '?';
+    if (text.size() > kMaxLength) result += "...";
+    return result;
+}
+
+}  // namespace
+
+bool is_interface_request(std::string_view method, std::string_view path) {
+    return path.starts_with("/api/") || (method != "GET" && method != "HEAD");
+}
+
+std::optional<std::string> cross_site_refusal(const RequestSource& request) {
+    if (request.origin && lowercase(*request.origin) != "http://" + lowercase(request.host))
+        return "it came from the page of another origin (" + printable(*request.origin) + ")";
+    if (request.fetch_site) {
+        const auto site = lowercase(*request.fetch_site);
+        if (site != "same-origin" && site != "none")
+            return "the browser sent it for a " + printable(site) + " page";
+    }
+    if (request.method == "POST" &&
+        !(request.content_type && is_json_media_type(*request.content_type)))
+        return "its body is not declared as application/json";
+    return std::nullopt;
+}
+
+void RefusalLog::refused(std::string_view source, std::string_view reason) {
+    const auto now = std::chrono::steady_clock::now();
+    const auto key = printable(source);
+    {
+        std::lock_guard lock(mutex_);
+        std::erase_if(last_logged_,
+                      [&](const auto& entry) { return now - entry.second >= interval_; });
+        if (last_logged_.contains(key) || last_logged_.size() >= kMaxSources) return;
+        last_logged_.emplace(key, now);
+    }
+    core::log_line("[SHELL] Refused a request from " + key + ": " + std::string(reason));
+}
+
+}  // namespace calidra::platform
