@@ -70,12 +70,14 @@ std::int64_t HistoryWriter::sensor_key(const std::string& id) {
     if (const auto known = keys_.find(id); known != keys_.end()) return known->second;
     const auto sensors = sensor_list_();
     store_sensors(sensors);
+    // Nothing is known of an unlisted sensor but its id, not even its unit.
     if (std::none_of(sensors.begin(), sensors.end(),
                      [&](const model::SensorInfo& sensor) { return sensor.id == id; })) {
-        model::SensorInfo unlisted;
-        unlisted.id = id;
-        unlisted.name = id;
-        store_sensors({unlisted});
+        auto unlisted = db_.prepare(
+            "INSERT OR IGNORE INTO sensors(id, name, sensor_type, category, hardware) "
+            "VALUES(?1, ?1, '', '', '')");
+        unlisted.bind(1, id);
+        unlisted.run();
     }
     find_sensor_.bind(1, id);
     find_sensor_.step();

@@ -157,9 +157,8 @@ TEST_F(HistoryWriterTest, StoresSensorDescriptions) {
     while (query.step())
         rows.push_back(query.text(0) + "|" + query.text(1) + "|" + query.text(2) + "|" +
                        query.text(3));
-    EXPECT_EQ(rows,
-              (std::vector<std::string>{"cpu|CPU Package|temperature|Test CPU",
-                                        "fan1|Fan #1|fan|Test CPU", "ghost|ghost|temperature|"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"cpu|CPU Package|temperature|Test CPU",
+                                              "fan1|Fan #1|fan|Test CPU", "ghost|ghost||"}));
 }
 
 }  // namespace
