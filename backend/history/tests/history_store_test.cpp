@@ -8,6 +8,7 @@
 #include "history/history_commands.hpp"
 #include "history/history_schema.hpp"
 #include "history/tests/history_test_support.hpp"
+#include "model/json_text.hpp"
 #include "platform/paths.hpp"
 
 namespace calidra::history {
@@ -206,7 +207,9 @@ TEST_F(HistoryStoreTest, ExportWritesWhereTheUserChose) {
         EXPECT_EQ(name, "calidra-history.csv");
         return platform::SaveChoice{platform::SaveChoice::Kind::chosen, target};
     });
-    EXPECT_EQ(saved->text, R"({"savedTo":")" + platform::path_text(target) + R"("})");
+    std::string expected = R"({"savedTo":)";
+    model::append_json_string(expected, platform::path_text(target));
+    EXPECT_EQ(saved->text, expected + "}");
     std::ifstream written(target, std::ios::binary);
     const std::string content((std::istreambuf_iterator<char>(written)), {});
     EXPECT_EQ(content,
