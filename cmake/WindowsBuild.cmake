@@ -4,12 +4,16 @@
 #    that holds nothing but its headers (all of /usr/include would bring glibc's along);
 #  - cpp-httplib comes from Debian's source package of the version installed here, whose
 #    single header holds the whole library (scripts/bootstrap windows unpacks it);
+#  - SQLite is compiled from the one-file form that scripts/bootstrap windows builds from
+#    Debian's source package of the version installed here;
 #  - GoogleTest is built from Debian's googletest sources in /usr/src/googletest;
 #  - tests run under wine, in a wine prefix of the build tree.
 # find_package() calls of the project find these through CMAKE_FIND_PACKAGE_REDIRECTS_DIR.
 
 set(CALIDRA_HTTPLIB_SOURCE "${PROJECT_SOURCE_DIR}/build-deps/cpp-httplib" CACHE PATH
     "Unpacked Debian source package of cpp-httplib (scripts/bootstrap windows)")
+set(CALIDRA_SQLITE_SOURCE "${PROJECT_SOURCE_DIR}/build-deps/sqlite3" CACHE PATH
+    "SQLite's sqlite3.c and sqlite3.h, built from Debian's source package (scripts/bootstrap windows)")
 set(CALIDRA_WINEPREFIX "${PROJECT_BINARY_DIR}/wine-prefix" CACHE PATH
     "The wine prefix in which the tests run")
 # How test programs under wine name a file of the build tree: wine's drive Z: is the build
@@ -39,10 +43,23 @@ set_target_properties(PkgConfig::HTTPLIB PROPERTIES
     INTERFACE_COMPILE_DEFINITIONS "CPPHTTPLIB_LISTEN_BACKLOG=SOMAXCONN"
     INTERFACE_LINK_LIBRARIES "ws2_32;crypt32")
 
+if(NOT EXISTS "${CALIDRA_SQLITE_SOURCE}/sqlite3.c")
+    message(FATAL_ERROR "${CALIDRA_SQLITE_SOURCE}/sqlite3.c is missing: run "
+                        "scripts/bootstrap windows")
+endif()
+enable_language(C)
+add_library(calidra_sqlite3 STATIC "${CALIDRA_SQLITE_SOURCE}/sqlite3.c")
+target_include_directories(calidra_sqlite3 SYSTEM PUBLIC "${CALIDRA_SQLITE_SOURCE}")
+# The program loads no extensions; the history's writer and its queries share one
+# connection from two threads, which SQLite's default thread safety allows.
+target_compile_definitions(calidra_sqlite3 PRIVATE SQLITE_OMIT_LOAD_EXTENSION SQLITE_DQS=0)
+add_library(SQLite::SQLite3 ALIAS calidra_sqlite3)
+
 set(CMAKE_FIND_PACKAGE_REDIRECTS_DIR "${PROJECT_BINARY_DIR}/package-redirects")
 file(WRITE "${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/nlohmann_json-config.cmake" "")
 file(WRITE "${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/nlohmann_json-config-version.cmake"
      "set(PACKAGE_VERSION 3.11)\nset(PACKAGE_VERSION_COMPATIBLE TRUE)\n")
+file(WRITE "${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/sqlite3-config.cmake" "")
 
 if(CALIDRA_BUILD_TESTS)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)

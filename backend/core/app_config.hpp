@@ -30,6 +30,8 @@ inline constexpr int kWindowHeight = 800;
 inline constexpr std::uint16_t kDefaultPort = 17420;
 // Below the user's data directory: the page's local storage, which holds its preferences.
 inline constexpr std::string_view kStorageFolder = "calidra";
+// The sensor history, in the same folder.
+inline constexpr std::string_view kHistoryFile = "history.sqlite3";
 
 }  // namespace app_config
 

@@ -120,6 +120,7 @@ void FallbackSampler::pass() {
         state.readings = readings;
         ++state.counters.reading_batches;
     });
+    cache_->record(readings);
     app_.emit("cpu-metrics", model::to_json(metrics));
     app_.emit("sensor-readings", model::to_json(readings));
 }

@@ -19,10 +19,13 @@
 #include "core/setup_hook.hpp"
 #include "core/shell_app_handle.hpp"
 #include "core/supervisor.hpp"
+#include "history/history_commands.hpp"
+#include "history/history_store.hpp"
 #include "metrics/exposition_format.hpp"
 #include "model/sensor_cache.hpp"
 #include "platform/descriptor_limit.hpp"
 #include "platform/launch_on_startup.hpp"
+#include "platform/paths.hpp"
 #include "platform/shell.hpp"
 
 namespace {
@@ -41,22 +44,52 @@ using namespace calidra;
     std::_Exit(EXIT_SUCCESS);
 }
 
-// The query commands over the cache, the retry, then the desktop preferences. The shell that
-// the tray preference goes to is built with these commands, so it is handed over once it
-// exists; so is the way to start the supervisor again.
+// The history of every published batch, in the user's data directory; nothing when the
+// system names no such directory.
+std::shared_ptr<history::HistoryStore> start_history(const model::SensorCacheHandle& cache) {
+    const auto data = platform::user_data_directory();
+    if (!data) {
+        core::log_line("[HISTORY] No user data directory is known; no history is recorded");
+        return nullptr;
+    }
+    history::HistorySettings settings;
+    settings.file = *data / core::app_config::kStorageFolder / core::app_config::kHistoryFile;
+    const std::weak_ptr<model::LockedSensorCache> weak_cache = cache;
+    auto store = std::make_shared<history::HistoryStore>(std::move(settings), [weak_cache] {
+        const auto locked = weak_cache.lock();
+        return locked ? locked->with_lock([](model::SensorCache& state) { return state.sensors; })
+                      : std::vector<model::SensorInfo>();
+    });
+    cache->set_recorder(store);
+    return store;
+}
+
+// The query commands over the cache, the retry, the history, then the desktop preferences.
+// The shell that the tray preference goes to is built with these commands, so it is handed
+// over once it exists; so is the way to start the supervisor again.
 platform::CommandHandler make_commands(model::SensorCacheHandle cache,
+                                       std::shared_ptr<history::HistoryStore> history,
                                        std::shared_ptr<std::atomic<platform::Shell*>> shell,
                                        std::shared_ptr<core::PageErrorLog> page_errors,
                                        std::shared_ptr<std::function<void()>> start_supervisor) {
     std::shared_ptr<platform::LaunchOnStartup> launch_on_startup =
         platform::launch_on_startup(core::startup_identity());
-    return [cache = std::move(cache), shell = std::move(shell), launch_on_startup, page_errors,
-            start_supervisor = std::move(start_supervisor)](
+    return [cache = std::move(cache), history = std::move(history), shell = std::move(shell),
+            launch_on_startup, page_errors, start_supervisor = std::move(start_supervisor)](
                std::string_view command,
                std::string_view args_json) -> std::optional<platform::CommandReply> {
         if (auto answer = core::commandDispatcher(command, cache)) return std::move(*answer);
         if (auto answer = core::dispatch_retry_command(command, cache, *start_supervisor))
             return answer;
+        if (history) {
+            const auto choose_save_path = [&shell](std::string_view name) {
+                auto* target = shell->load();
+                return target ? target->choose_save_path(name) : platform::SaveChoice{};
+            };
+            if (auto answer = history::dispatch_history_command(command, args_json, *history,
+                                                                choose_save_path))
+                return answer;
+        }
         if (auto answer = core::dispatch_page_error_report(command, args_json, *page_errors))
             return answer;
         const core::DesktopPreferences desktop{
@@ -73,6 +106,7 @@ platform::CommandHandler make_commands(model::SensorCacheHandle cache,
 void run(const core::AppOptions& options) {
     platform::raise_descriptor_limit();
     const auto cache = model::make_sensor_cache();
+    auto history = start_history(cache);
     auto settings = core::shell_settings(options);
     if (!options.token_file.empty()) {
         auto token = core::read_access_token_file(options.token_file);
@@ -95,8 +129,9 @@ void run(const core::AppOptions& options) {
     };
     const auto shell_for_commands = std::make_shared<std::atomic<platform::Shell*>>(nullptr);
     const auto start_supervisor = std::make_shared<std::function<void()>>();
-    auto started = platform::start_shell(
-        settings, make_commands(cache, shell_for_commands, page_errors, start_supervisor));
+    auto started =
+        platform::start_shell(settings, make_commands(cache, std::move(history), shell_for_commands,
+                                                      page_errors, start_supervisor));
     if (!started.shell) {
         fail("the shell could not start: " + started.error +
              (options.shell == platform::ShellKind::window ? ""

@@ -254,6 +254,7 @@ void Supervisor::publish_readings(const std::vector<bridge::BridgeReading>& read
         state.diagnostics = std::move(diagnostics);
         ++state.counters.reading_batches;
     });
+    cache_->record(batch.readings);
     app_.emit("sensor-readings", model::to_json(batch.readings));
     app_.emit("cpu-metrics", model::to_json(batch.metrics));
     emit_diagnostics_locked();

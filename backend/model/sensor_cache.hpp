@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "model/readings_recorder.hpp"
 #include "model/records.hpp"
 
 namespace calidra::model {
@@ -56,6 +57,16 @@ class LockedSensorCache {
         }
     }
 
+    // Set once before any thread publishes; a cache without one records nothing.
+    void set_recorder(std::shared_ptr<ReadingsRecorder> recorder) {
+        recorder_ = std::move(recorder);
+    }
+
+    // Hands a batch just stored to the recorder; called outside `with_lock`.
+    void record(const std::vector<SensorReading>& readings) {
+        if (recorder_) recorder_->record(readings);
+    }
+
   private:
     [[noreturn]] static void fail_poisoned() {
         std::fputs("[MAIN] Fatal: the sensor cache lock is poisoned\n", stderr);
@@ -65,6 +76,7 @@ class LockedSensorCache {
     std::mutex mutex_;
     SensorCache cache_;
     bool poisoned_ = false;
+    std::shared_ptr<ReadingsRecorder> recorder_;
 };
 
 using SensorCacheHandle = std::shared_ptr<LockedSensorCache>;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,6 +33,13 @@ struct CommandReply {
 using CommandHandler = std::function<std::optional<CommandReply>(std::string_view command,
                                                                  std::string_view args_json)>;
 
+// Where the user chose to save a file.
+struct SaveChoice {
+    enum class Kind { chosen, cancelled, unsupported };
+    Kind kind = Kind::unsupported;
+    std::filesystem::path path;
+};
+
 // What hosts the page: a native window with a web view, or a loopback HTTP server that a
 // browser opens. Both serve the built-in user interface and inject the same bridge object.
 class Shell {
@@ -53,6 +61,14 @@ class Shell {
     // program, as long as the desktop shows tray icons. Callable from any thread; shells
     // without a window ignore it.
     virtual void set_close_to_tray(bool enabled) = 0;
+
+    // Asks the user, with the desktop's own dialog, where to save a file first named
+    // `suggested_name`. Called on the thread that answers commands. A shell whose page can
+    // save files itself (a browser's download) has no dialog and answers `unsupported`.
+    virtual SaveChoice choose_save_path(std::string_view suggested_name) {
+        (void)suggested_name;
+        return {};
+    }
 };
 
 enum class ShellKind { automatic, window, browser };

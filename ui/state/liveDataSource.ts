@@ -3,6 +3,7 @@
 // its stop; after a stop nothing that arrives late reaches the store.
 import { invokeCommand, isDesktopShell, listenEvent, type ShellEvent, type Unsubscribe } from './backendClient';
 import type { DemoSimulator } from './demoSimulator';
+import { prefillHistory } from './historyPrefill';
 import type { BridgeDiagnostics, CpuMetrics, SensorInfo, SensorReading } from './records';
 import type { SensorStore } from './sensorStore';
 
@@ -60,6 +61,9 @@ export function startBackendSource(store: SensorStore, client: BackendClient = s
         if (stopped || !Array.isArray(sensors) || sensors.length === 0) return;
         actions().setSensors(sensors);
         actions().setLoading(false);
+        prefillHistory(store, client, sensors, Date.now()).catch((error: unknown) =>
+          console.error('[useSensorPolling] Failed to read the recorded history:', error),
+        );
         discovered = true;
         clearInterval(discoveryTimer);
         discoveryTimer = setInterval(discover, SENSOR_REFRESH_MS);

@@ -21,6 +21,8 @@ export interface SensorData {
 
 export interface SensorActions {
   addReadings(readings: readonly SensorReading[]): void;
+  /** Puts recorded readings before each sensor's live ones, keeping only those older than them. */
+  prependHistory(earlier: ReadonlyMap<string, readonly SensorReading[]>): void;
   setSensors(sensors: readonly SensorInfo[]): void;
   setLoading(loading: boolean): void;
   setCpuMetrics(metrics: CpuMetrics | null): void;
@@ -49,6 +51,18 @@ export function createSensorStore(settings: SettingsStore, alerts: AlertStore): 
 
       const { thresholds, defaultThresholds } = settings.getState();
       alerts.getState().evaluateReadings(get().sensors, latestReadings, thresholds, defaultThresholds);
+    },
+
+    prependHistory(earlier) {
+      const { maxEntries } = get();
+      const history = new Map(get().history);
+      for (const [id, recorded] of earlier) {
+        const live = history.get(id) ?? [];
+        const firstLive = live[0]?.timestamp ?? Infinity;
+        const older = recorded.filter((reading) => reading.timestamp < firstLive);
+        if (older.length > 0) history.set(id, [...older, ...live].slice(-maxEntries));
+      }
+      set({ history: HistorySnapshot.of(history) });
     },
 
     setSensors: (sensors) => set({ sensors }),

@@ -16,4 +16,5 @@ import './pages/detail.css';
 import './pages/alerts.css';
 import './pages/settings.css';
 import './pages/diagnostics.css';
+import './pages/sensors.css';
 import './pageFault.css';

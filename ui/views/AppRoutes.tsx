@@ -7,6 +7,7 @@ import { CpuPage } from './pages/CpuPage';
 import { DashboardPage } from './pages/DashboardPage';
 import { DiagnosticsPage } from './pages/DiagnosticsPage';
 import { GpuPage } from './pages/GpuPage';
+import { SensorsPage } from './pages/SensorsPage';
 import { SettingsPage } from './pages/SettingsPage';
 import { StoragePage } from './pages/StoragePage';
 
@@ -16,6 +17,7 @@ export function AppRoutes() {
     <Routes>
       <Route element={<AppLayout />}>
         <Route path="/" element={<DashboardPage />} />
+        <Route path="/sensors" element={<SensorsPage />} />
         <Route path="/cpu" element={<CpuPage />} />
         <Route path="/gpu" element={<GpuPage />} />
         <Route path="/storage" element={<StoragePage />} />

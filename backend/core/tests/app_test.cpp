@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
@@ -29,12 +30,18 @@ class Program {
             argv.push_back(argument.data());
         argv.push_back(nullptr);
 
-        std::vector<std::string> environment;
+        // The program's history and the window's storage go to a folder of the test's own,
+        // not the user's.
+        data_home_ = std::filesystem::temp_directory_path() /
+                     ("calidra-app-test-" + std::to_string(getpid()) + "-" +
+                      std::to_string(++started_programs_));
+        std::vector<std::string> environment{"XDG_DATA_HOME=" + data_home_.string()};
         for (char** variable = environ; *variable; ++variable) {
             const std::string_view entry(*variable);
             const bool display =
                 entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=");
-            if (with_display || !display) environment.emplace_back(entry);
+            if ((with_display || !display) && !entry.starts_with("XDG_DATA_HOME="))
+                environment.emplace_back(entry);
         }
         std::vector<char*> envp;
         for (auto& entry : environment)
@@ -67,6 +74,8 @@ class Program {
         }
         close(stdout_);
         close(stderr_);
+        std::error_code ignored;
+        std::filesystem::remove_all(data_home_, ignored);
     }
 
     // One line of standard output; empty when none comes in time.
@@ -108,6 +117,8 @@ class Program {
     }
 
     pid_t pid_ = 0;
+    std::filesystem::path data_home_;
+    static inline int started_programs_ = 0;
     int stdout_ = -1;
     int stderr_ = -1;
 };

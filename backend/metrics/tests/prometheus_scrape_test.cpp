@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -169,6 +170,8 @@ class RunningProgram {
         std::vector<std::string> arguments = {program.string(), "--serve", "--port",
                                               std::to_string(port)};
         arguments.insert(arguments.end(), extra_arguments.begin(), extra_arguments.end());
+        // Its history goes beside it, not into the user's data folder.
+        setenv("XDG_DATA_HOME", (bridge_.directory() / "data").c_str(), 1);
         process_.emplace(arguments, bridge_.directory() / "calidra.log");
         address_ = process_->read_line();
     }

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <system_error>
 
 #include "model/utf8.hpp"
@@ -17,6 +18,15 @@ std::optional<std::filesystem::path> resource_directory() {
     const auto executable = executable_path();
     if (!executable || !executable->has_parent_path()) return std::nullopt;
     return executable->parent_path().parent_path() / "share" / "calidra";
+}
+
+// An XDG variable that is not an absolute path is to be ignored.
+std::optional<std::filesystem::path> user_data_directory() {
+    const char* data_home = std::getenv("XDG_DATA_HOME");
+    if (data_home != nullptr && data_home[0] == '/') return std::filesystem::path(data_home);
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/') return std::nullopt;
+    return std::filesystem::path(home) / ".local" / "share";
 }
 
 std::string path_text(const std::filesystem::path& path) {

@@ -467,4 +467,23 @@ void WindowShell::run() {
     gtk_main();
 }
 
+// Commands are answered on the GTK thread, so the dialog runs there, modal to the window,
+// in a main loop of its own while the command waits for its answer.
+SaveChoice WindowShell::choose_save_path(std::string_view suggested_name) {
+    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+        "Export CSV", GTK_WINDOW(page_->window), GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
+    auto* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    gtk_file_chooser_set_current_name(chooser, std::string(suggested_name).c_str());
+    SaveChoice choice{SaveChoice::Kind::cancelled, {}};
+    if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+        if (gchar* file = gtk_file_chooser_get_filename(chooser)) {
+            choice = {SaveChoice::Kind::chosen, std::filesystem::path(file)};
+            g_free(file);
+        }
+    }
+    g_object_unref(dialog);
+    return choice;
+}
+
 }  // namespace calidra::platform

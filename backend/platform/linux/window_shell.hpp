@@ -26,6 +26,8 @@ class WindowShell final : public Shell {
     void run() override;
     std::optional<std::string> page_address() const override { return std::nullopt; }
     void set_close_to_tray(bool enabled) override;
+    // WebKitGTK refuses the page's downloads, so the window asks where to save instead.
+    SaveChoice choose_save_path(std::string_view suggested_name) override;
 
     struct Page;
 

@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <shlobj.h>
 
 #include <string>
 
@@ -29,6 +30,15 @@ std::optional<std::filesystem::path> resource_directory() {
     const auto executable = executable_path();
     if (!executable || !executable->has_parent_path()) return std::nullopt;
     return executable->parent_path();
+}
+
+std::optional<std::filesystem::path> user_data_directory() {
+    wchar_t* local = nullptr;
+    const bool found = SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &local));
+    std::optional<std::filesystem::path> directory;
+    if (found) directory = std::filesystem::path(local);
+    CoTaskMemFree(local);
+    return directory;
 }
 
 std::string path_text(const std::filesystem::path& path) {

@@ -31,6 +31,7 @@ export interface TemperatureHistoryChartProps {
   warningThreshold?: number;
   /** Degrees Celsius. */
   criticalThreshold?: number;
+  height?: number;
 }
 
 interface Hover {
@@ -78,6 +79,7 @@ export const TemperatureHistoryChart = memo(function TemperatureHistoryChart({
   sensors,
   warningThreshold = 75,
   criticalThreshold = 90,
+  height = CHART_HEIGHT,
 }: TemperatureHistoryChartProps) {
   const unit = useSettings((state) => state.temperatureUnit);
   const letter = unitLetter(unit);
@@ -175,7 +177,7 @@ export const TemperatureHistoryChart = memo(function TemperatureHistoryChart({
 
   return (
     <div className="history-chart" onMouseLeave={() => setHover(null)}>
-      <UPlotCanvas options={options} data={data} height={CHART_HEIGHT} />
+      <UPlotCanvas options={options} data={data} height={height} />
       {hover && hoveredRow && (
         <div className="chart-tooltip" style={{ left: hover.left + 26, top: hover.top + 26 }}>
           <div className="chart-tooltip-time">{formatReadingTime(hoveredRow.time)}</div>

@@ -1,5 +1,6 @@
 export const HeaderTitles: Readonly<Record<string, string>> = {
   '/': 'Dashboard',
+  '/sensors': 'Sensors',
   '/cpu': 'CPU Monitoring',
   '/gpu': 'GPU Monitoring',
   '/storage': 'Storage Monitoring',

@@ -34,6 +34,16 @@ export const NavigationItems: readonly NavigationItem[] = [
     ),
   },
   {
+    path: '/sensors',
+    label: 'Sensors',
+    icon: (
+      <svg {...small} aria-hidden="true">
+        <rect x="2.5" y="3" width="15" height="14" rx="1.5" />
+        <path d="M2.5 7.5h15M2.5 12h15M8 7.5V17" strokeWidth="1" />
+      </svg>
+    ),
+  },
+  {
     path: '/cpu',
     label: 'CPU',
     icon: (

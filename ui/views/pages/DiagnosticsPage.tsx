@@ -1,5 +1,6 @@
 import { GlassCard } from '../widgets/GlassCard';
 import { BridgeCard } from './diagnostics/BridgeCard';
+import { HistoryCard } from './diagnostics/HistoryCard';
 import { showsErrorLog } from './diagnostics/diagnosticsDisplay';
 import { NameListCard } from './diagnostics/NameListCard';
 import { useDiagnosticsRefresh } from './diagnostics/useDiagnosticsRefresh';
@@ -27,6 +28,7 @@ export function DiagnosticsPage() {
       {record !== null && (
         <>
           <BridgeCard record={record} pollCount={pollCount} />
+          <HistoryCard />
           <NameListCard title="Detected Hardware" names={record.hardwareList} emptyText="No hardware detected" />
           <NameListCard title="All Sensors" names={record.rawSensorNames} emptyText="No sensors discovered" size="tall" />
           <NameListCard

@@ -6,6 +6,8 @@ import { resetStores, sensor, showSensors } from './pageFixtures';
 vi.mock('../../state/useSensorData', () => ({ useSensorData: () => undefined }));
 
 const chip = (name: string) => screen.getByRole('button', { name });
+const chipNames = () =>
+  [...document.querySelectorAll('.page-panel button:not(.charts-range)')].map((button) => button.textContent);
 
 describe('ChartsPage', () => {
   beforeEach(resetStores);
@@ -13,8 +15,24 @@ describe('ChartsPage', () => {
   it('offers temperature sensors only, and prompts for a choice', () => {
     showSensors([sensor('a', 'temperature', { name: 'Core A' }), sensor('f', 'fan', { name: 'Fan' })]);
     render(<ChartsPage />);
-    expect(screen.getAllByRole('button').map((button) => button.textContent)).toEqual(['🔥Core A']);
+    expect(chipNames()).toEqual(['🔥Core A']);
     expect(screen.getByText('Select sensors to view temperature history')).toBeTruthy();
+  });
+
+  it('offers any sensor over a recorded range, in at most two units', () => {
+    showSensors([
+      sensor('a', 'temperature', { name: 'Core A' }),
+      sensor('f', 'fan', { name: 'Fan' }),
+      sensor('l', 'load', { name: 'Load' }),
+    ]);
+    render(<ChartsPage />);
+    fireEvent.click(screen.getByRole('button', { name: '24 h' }));
+    expect(chipNames()).toEqual(['🔥Core A', '🔥Fan', '🔥Load']);
+    fireEvent.click(chip('Core A'));
+    fireEvent.click(chip('Fan'));
+    expect(chipNames()).toEqual(['🔥Core A', '🔥Fan']);
+    // Outside the desktop program there is no recorded history to draw.
+    expect(screen.getByText('Recorded history needs the desktop program')).toBeTruthy();
   });
 
   it('waits for history of the selection, then draws it', () => {

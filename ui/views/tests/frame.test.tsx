@@ -47,6 +47,7 @@ describe('navigation', () => {
   });
 
   it.each([
+    ['/sensors', 'Sensors'],
     ['/cpu', 'CPU Monitoring'],
     ['/gpu', 'GPU Monitoring'],
     ['/storage', 'Storage Monitoring'],

@@ -155,13 +155,29 @@ describe('Diagnostics page', () => {
     await tick(0);
     expect(item('Last Refresh')).toMatch(/Poll #0$/);
 
+    // The history card asks for its own status; only the diagnostics count here.
+    const diagnosticsCalls = () => invoke.mock.calls.filter(([command]) => command === 'get_diagnostics').length;
     await tick(10_000);
     expect(item('Last Refresh')).toMatch(/Poll #5$/);
-    expect(invoke).toHaveBeenCalledTimes(6);
+    expect(diagnosticsCalls()).toBe(6);
 
     unmount();
     await tick(10_000);
-    expect(invoke).toHaveBeenCalledTimes(6);
+    expect(diagnosticsCalls()).toBe(6);
+  });
+
+  it('says when the history is not being recorded, and why', async () => {
+    const invoke = vi.fn((command: string) =>
+      Promise.resolve(
+        command === 'get_diagnostics'
+          ? diagnostics()
+          : { recording: false, file: '/h.sqlite3', stoppedReason: 'Recording stopped: disk full', droppedBatches: 0 },
+      ),
+    );
+    window.calidraShell = { invoke, listen: vi.fn() };
+    render(<DiagnosticsPage />);
+    await tick(0);
+    expect(screen.getByRole('region', { name: 'History' }).textContent).toBe('HistoryRecording stopped: disk full');
   });
 
   it('puts a failure above the last record and takes it away at the next answer', async () => {

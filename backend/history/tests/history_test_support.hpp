@@ -1,0 +1,63 @@
+#pragma once
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "history/history_settings.hpp"
+#include "history/sqlite_database.hpp"
+#include "model/records.hpp"
+
+namespace calidra::history::testing {
+
+using namespace std::chrono_literals;
+
+// A directory of its own under the system's temporary directory, removed afterwards.
+class TempDirectory {
+  public:
+    TempDirectory() {
+        path_ = std::filesystem::temp_directory_path() /
+                ("calidra-history-" + std::to_string(std::random_device()()));
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_);
+    }
+    ~TempDirectory() {
+        std::error_code ignored;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ignored);
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+inline model::SensorInfo sensor(const std::string& id, model::SensorType type,
+                                const std::string& name) {
+    model::SensorInfo info;
+    info.id = id;
+    info.name = name;
+    info.sensorType = type;
+    info.category = "cpu";
+    info.hardwareName = "Test CPU";
+    return info;
+}
+
+inline model::SensorReading reading(const std::string& id, double value, std::int64_t time) {
+    model::SensorReading one;
+    one.sensorId = id;
+    one.temperature = value;
+    one.timestamp = static_cast<std::uint64_t>(time);
+    return one;
+}
+
+// An integer from a one-row, one-column query.
+inline std::int64_t query_integer(Database& db, const std::string& sql) {
+    auto statement = db.prepare(sql);
+    statement.step();
+    return statement.integer(0);
+}
+
+}  // namespace calidra::history::testing

@@ -1,0 +1,130 @@
+import { useEffect, useMemo, useState } from 'react';
+import { useStore } from 'zustand';
+import { usesDemoData } from '../../state/liveDataSource';
+import { sensorStatsStore } from '../../state/sensorStats';
+import { resetStats, startBackendStats, startDemoStats } from '../../state/sensorStatsSource';
+import { sensorStore } from '../../state/sensorStore';
+import { useSensors, useSettings } from '../../state/storeHooks';
+import { useSensorData } from '../../state/useSensorData';
+import { GlassCard } from '../widgets/GlassCard';
+import { FadeIn } from './FadeIn';
+import { categoriesOf, filterSensors, sortSensors, type SensorColumn, type SensorSort } from './sensors/sensorRows';
+import { SensorTableRow } from './sensors/SensorTableRow';
+
+const COLUMNS: readonly { column: SensorColumn; label: string; numeric: boolean }[] = [
+  { column: 'name', label: 'Name', numeric: false },
+  { column: 'hardware', label: 'Hardware', numeric: false },
+  { column: 'category', label: 'Category', numeric: false },
+  { column: 'current', label: 'Current', numeric: true },
+  { column: 'min', label: 'Min', numeric: true },
+  { column: 'max', label: 'Max', numeric: true },
+  { column: 'mean', label: 'Mean', numeric: true },
+];
+
+/**
+ * Every sensor in one table with its figures over the session, sortable by any column and
+ * filtered by text and category.
+ */
+export function SensorsPage() {
+  useSensorData();
+  const demo = usesDemoData(useSettings((state) => state.demoMode));
+  const unit = useSettings((state) => state.temperatureUnit);
+  const sensors = useSensors((state) => state.sensors);
+  const stats = useStore(sensorStatsStore, (state) => state.stats);
+  const [text, setText] = useState('');
+  const [category, setCategory] = useState('');
+  const [sort, setSort] = useState<SensorSort>({ column: 'name', descending: false });
+  const [resetError, setResetError] = useState<string | null>(null);
+
+  useEffect(
+    () => (demo ? startDemoStats(sensorStatsStore, sensorStore) : startBackendStats(sensorStatsStore)),
+    [demo],
+  );
+
+  const categories = useMemo(() => categoriesOf(sensors), [sensors]);
+  const filtered = useMemo(() => filterSensors(sensors, { text, category }), [sensors, text, category]);
+  // Sorting by a figure follows the figures; by a text column the order only changes with
+  // the list, so rows stay put while values change.
+  const byFigure = sort.column !== 'name' && sort.column !== 'hardware' && sort.column !== 'category';
+  const rows = useMemo(
+    () => sortSensors(filtered, stats, sort),
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- `stats` matters only when sorting by a figure.
+    [filtered, sort, byFigure ? stats : null],
+  );
+
+  const sortBy = (column: SensorColumn) =>
+    setSort((current) => ({ column, descending: current.column === column ? !current.descending : false }));
+  const reset = () => {
+    setResetError(null);
+    resetStats(sensorStatsStore, demo).catch((error: unknown) => setResetError(String(error)));
+  };
+
+  return (
+    <FadeIn className="page-stack" rise={20} duration={0.4}>
+      <GlassCard animate={false} className="sensor-table-card">
+        <div className="sensor-table-tools">
+          <input
+            type="search"
+            className="sensor-table-search"
+            placeholder="Filter sensors"
+            aria-label="Filter sensors"
+            value={text}
+            onChange={(event) => setText(event.target.value)}
+          />
+          <select
+            className="sensor-table-category-filter"
+            aria-label="Category"
+            value={category}
+            onChange={(event) => setCategory(event.target.value)}
+          >
+            <option value="">All categories</option>
+            {categories.map((name) => (
+              <option key={name} value={name}>
+                {name}
+              </option>
+            ))}
+          </select>
+          <span className="sensor-table-count">
+            {rows.length} of {sensors.length}
+          </span>
+          <button type="button" className="sensor-table-reset" onClick={reset}>
+            Reset Min/Max
+          </button>
+        </div>
+        {resetError !== null && (
+          <p className="sensor-table-error" role="alert">
+            {resetError}
+          </p>
+        )}
+        <div className="sensor-table-scroll">
+          <table className="sensor-table">
+            <thead>
+              <tr>
+                {COLUMNS.map(({ column, label, numeric }) => (
+                  <th
+                    key={column}
+                    scope="col"
+                    className={numeric ? 'numeric' : undefined}
+                    aria-sort={sort.column === column ? (sort.descending ? 'descending' : 'ascending') : 'none'}
+                  >
+                    <button type="button" onClick={() => sortBy(column)}>
+                      {label}
+                      <span className="sensor-table-arrow" aria-hidden="true">
+                        {sort.column === column ? (sort.descending ? '▼' : '▲') : ''}
+                      </span>
+                    </button>
+                  </th>
+                ))}
+              </tr>
+            </thead>
+            <tbody>
+              {rows.map((sensor) => (
+                <SensorTableRow key={sensor.id} sensor={sensor} stats={stats.get(sensor.id)} unit={unit} />
+              ))}
+            </tbody>
+          </table>
+        </div>
+      </GlassCard>
+    </FadeIn>
+  );
+}

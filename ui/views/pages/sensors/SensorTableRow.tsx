@@ -1,0 +1,45 @@
+import { memo } from 'react';
+import type { SensorInfo } from '../../../state/records';
+import type { SensorStats } from '../../../state/sensorStats';
+import { formatSensorValue } from '../../format/sensorValues';
+
+interface RowProps {
+  sensor: SensorInfo;
+  stats: SensorStats | undefined;
+  /** Only there so that a change of unit redraws the figures. */
+  unit: string;
+}
+
+function figure(value: number | undefined, sensor: SensorInfo): string {
+  return value === undefined ? '—' : formatSensorValue(value, sensor.sensorType);
+}
+
+function sameFigures(before: RowProps, after: RowProps): boolean {
+  const a = before.stats;
+  const b = after.stats;
+  return (
+    before.sensor === after.sensor &&
+    before.unit === after.unit &&
+    a?.current === b?.current &&
+    a?.min === b?.min &&
+    a?.max === b?.max &&
+    a?.mean === b?.mean
+  );
+}
+
+/** One sensor's line; it redraws only when one of its own figures changed. */
+export const SensorTableRow = memo(function SensorTableRow({ sensor, stats }: RowProps) {
+  return (
+    <tr>
+      <th scope="row" className="sensor-table-name" title={sensor.id}>
+        {sensor.name}
+      </th>
+      <td className="sensor-table-hardware">{sensor.hardwareName}</td>
+      <td className="sensor-table-category">{sensor.category}</td>
+      <td className="numeric">{figure(stats?.current, sensor)}</td>
+      <td className="numeric">{figure(stats?.min, sensor)}</td>
+      <td className="numeric">{figure(stats?.max, sensor)}</td>
+      <td className="numeric">{figure(stats?.mean, sensor)}</td>
+    </tr>
+  );
+}, sameFigures);
