@@ -1,11 +1,12 @@
 // The monitor itself in its browser shell, with the fake sensor bridge installed in the
 // program's resource directory (the first place the monitor looks for a bridge) and a
 // scenario for the fake to play. See backend/bridge/tests/fake_bridge/README.md.
-import { spawn } from 'node:child_process';
+import { spawn, type ChildProcessByStdio } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { copyFile, mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import type { Readable } from 'node:stream';
 import { fileURLToPath } from 'node:url';
 import type { RunningApp } from './runningApp';
 
@@ -36,8 +37,21 @@ export interface ProgramOptions {
   elevateBridge?: boolean;
 }
 
-/** Starts the program; a start that fails reports the program's diagnostic log. */
-export async function startProgram({ scenario, elevateBridge = false }: ProgramOptions): Promise<RunningApp> {
+export interface LaunchedProgram {
+  child: ChildProcessByStdio<null, Readable, Readable>;
+  /** The tail of the diagnostic log. */
+  log(): string;
+  stop(): Promise<void>;
+}
+
+/** Installs the program and the fake bridge in a fresh prefix and starts it with `shellArgs`. */
+export async function launchProgram(
+  scenario: string,
+  shellArgs: string[],
+  keepDisplay: boolean,
+  elevateBridge: boolean,
+  extraEnv: Record<string, string> = {},
+): Promise<LaunchedProgram> {
   const prefix = await mkdtemp(join(tmpdir(), 'calidra-program-'));
   const bin = join(prefix, 'bin');
   const resources = join(prefix, 'share', 'calidra');
@@ -48,16 +62,18 @@ export async function startProgram({ scenario, elevateBridge = false }: ProgramO
   await writeFile(join(resources, `${BRIDGE_NAME}.scenario`), scenario);
 
   // Without a display the program serves its page to a browser instead of opening a window.
-  const env = { ...process.env };
-  delete env.DISPLAY;
-  delete env.WAYLAND_DISPLAY;
+  const env = { ...process.env, ...extraEnv };
+  if (!keepDisplay) {
+    delete env.DISPLAY;
+    delete env.WAYLAND_DISPLAY;
+  }
   delete env.CALIDRA_ELEVATE_BRIDGE;
-  // A test that flips Launch on Startup must not write the developer's own autostart entry.
+  // A test that flips Launch on Startup must not write the developer's own autostart entry;
+  // the window keeps its local storage there too, so each run starts from the defaults.
   env.XDG_CONFIG_HOME = join(prefix, 'config');
   env.XDG_DATA_HOME = join(prefix, 'data');
-  const args = ['--serve', '--port', '0', ...(elevateBridge ? ['--elevate-bridge'] : [])];
+  const args = [...shellArgs, ...(elevateBridge ? ['--elevate-bridge'] : [])];
   const child = spawn(join(bin, 'calidra'), args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
-  // The tail of the diagnostic log, for the message of a failed start.
   let log = '';
   child.stderr.setEncoding('utf8').on('data', (text: string) => (log = (log + text).slice(-LOG_TAIL)));
   const exited = new Promise<void>((resolve) => child.once('exit', () => resolve()));
@@ -71,7 +87,12 @@ export async function startProgram({ scenario, elevateBridge = false }: ProgramO
     }
     await rm(prefix, { recursive: true, force: true });
   };
+  return { child, log: () => log, stop };
+}
 
+/** Starts the program; a start that fails reports the program's diagnostic log. */
+export async function startProgram({ scenario, elevateBridge = false }: ProgramOptions): Promise<RunningApp> {
+  const { child, log, stop } = await launchProgram(scenario, ['--serve', '--port', '0'], false, elevateBridge);
   try {
     const url = await new Promise<string>((resolve, reject) => {
       let out = '';
@@ -92,6 +113,6 @@ export async function startProgram({ scenario, elevateBridge = false }: ProgramO
     return { url, close: stop };
   } catch (error) {
     await stop();
-    throw new Error(`${(error as Error).message}; its log:\n${log}`);
+    throw new Error(`${(error as Error).message}; its log:\n${log()}`);
   }
 }
