@@ -88,3 +88,14 @@ describe('theme', () => {
     expect(accent()).toBe('#00d4ff');
   });
 });
+
+describe('reduce motion', () => {
+  afterEach(() => act(() => settingsStore.getState().setReduceMotion(false)));
+
+  it('marks the document for the style sheet as the preference changes', () => {
+    renderAt('/');
+    expect(document.documentElement.dataset.motion).toBe('full');
+    act(() => settingsStore.getState().setReduceMotion(true));
+    expect(document.documentElement.dataset.motion).toBe('reduced');
+  });
+});
