@@ -94,7 +94,7 @@ async function center(selector: ReturnType<Page['getByRole']>) {
 
 /** Chromium at the window's size finds where the window will draw what the bench clicks. */
 async function measurePlaces(): Promise<PagePlaces> {
-  const program = await startProgram({ scenario: syntheticScenario(CHARTS_SENSOR_COUNT, 0, [{ count: 60, intervalMs: 500 }]) });
+  const program = await startProgram({ scenario: syntheticScenario(CHARTS_SENSOR_COUNT, 0, [{ count: 60, intervalMs: 500 }]), ownPidNamespace: true });
   const browser = await launchBrowser(WINDOW_SIZE);
   try {
     const { page } = browser;
@@ -118,7 +118,7 @@ async function runCases(engine: Engine, group: Case[], places: PagePlaces | null
   let show: (c: Case) => Promise<void>;
   let close: () => Promise<void>;
   if (engine === 'chromium') {
-    const program = await startProgram({ scenario });
+    const program = await startProgram({ scenario, ownPidNamespace: true });
     const browser = await launchBrowser(WINDOW_SIZE);
     const { page } = browser;
     await page.goto(`${program.url}/`);
@@ -131,7 +131,7 @@ async function runCases(engine: Engine, group: Case[], places: PagePlaces | null
       await program.close();
     };
   } else {
-    const window = await startWindowProgram(scenario);
+    const window = await startWindowProgram(scenario, true);
     const at = places as PagePlaces;
     show = async (c) => {
       const link = at.links.get(c.page) as { x: number; y: number };
@@ -166,13 +166,13 @@ function engineShare(engine: Engine, shares: CpuShares): number {
 }
 
 function report(engine: Engine, c: Case, shares: CpuShares) {
-  const percent = (value: number | undefined) => `${(value ?? 0).toFixed(2)} %`;
+  const percent = (value: number | undefined) => (value === undefined ? 'not running' : `${value.toFixed(2)} %`);
   const parts =
     engine === 'window'
       ? `web process ${percent(shares.webProcess)}, network process ${percent(shares.networkProcess)}`
       : `renderer ${percent(shares.renderer)}, GPU process ${percent(shares.gpu)}, browser ${percent(shares.browser)}`;
   console.log(
-    `${engine} ${c.name}: engine ${percent(engineShare(engine, shares))} (target <= ${c.target} %; ${parts});` +
+    `${engine} ${c.name}: engine ${engineShare(engine, shares).toFixed(2)} % (target <= ${c.target} %; ${parts});` +
       ` back end ${percent(shares.backEnd)}; bridge ${percent(shares.bridge)}`,
   );
 }

@@ -35,6 +35,7 @@ export interface ProgramOptions {
   scenario: string;
   /** Launch the bridge through pkexec, which refuses here (no polkit agent), as a user would. */
   elevateBridge?: boolean;
+  ownPidNamespace?: boolean;
 }
 
 export interface LaunchedProgram {
@@ -44,13 +45,23 @@ export interface LaunchedProgram {
   stop(): Promise<void>;
 }
 
-/** Installs the program and the fake bridge in a fresh prefix and starts it with `shellArgs`. */
+export interface LaunchOptions {
+  shellArgs: string[];
+  /** Keep DISPLAY, so the program opens its window. */
+  keepDisplay?: boolean;
+  elevateBridge?: boolean;
+  extraEnv?: Record<string, string>;
+  /**
+   * Run in a PID namespace of its own, where the launch's sweep for stale bridges cannot
+   * see, or end, the bridges of other programs running on the machine at the same time.
+   */
+  ownPidNamespace?: boolean;
+}
+
+/** Installs the program and the fake bridge in a fresh prefix and starts it. */
 export async function launchProgram(
   scenario: string,
-  shellArgs: string[],
-  keepDisplay: boolean,
-  elevateBridge: boolean,
-  extraEnv: Record<string, string> = {},
+  { shellArgs, keepDisplay = false, elevateBridge = false, extraEnv = {}, ownPidNamespace = false }: LaunchOptions,
 ): Promise<LaunchedProgram> {
   const prefix = await mkdtemp(join(tmpdir(), 'calidra-program-'));
   const bin = join(prefix, 'bin');
@@ -73,7 +84,11 @@ export async function launchProgram(
   env.XDG_CONFIG_HOME = join(prefix, 'config');
   env.XDG_DATA_HOME = join(prefix, 'data');
   const args = [...shellArgs, ...(elevateBridge ? ['--elevate-bridge'] : [])];
-  const child = spawn(join(bin, 'calidra'), args, { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  // Ending unshare ends the program with it (--kill-child).
+  const [command, commandArgs] = ownPidNamespace
+    ? ['unshare', ['--pid', '--fork', '--mount-proc', '--kill-child', join(bin, 'calidra'), ...args]]
+    : [join(bin, 'calidra'), args];
+  const child = spawn(command, commandArgs, { env, stdio: ['ignore', 'pipe', 'pipe'] });
   let log = '';
   child.stderr.setEncoding('utf8').on('data', (text: string) => (log = (log + text).slice(-LOG_TAIL)));
   const exited = new Promise<void>((resolve) => child.once('exit', () => resolve()));
@@ -91,8 +106,8 @@ export async function launchProgram(
 }
 
 /** Starts the program; a start that fails reports the program's diagnostic log. */
-export async function startProgram({ scenario, elevateBridge = false }: ProgramOptions): Promise<RunningApp> {
-  const { child, log, stop } = await launchProgram(scenario, ['--serve', '--port', '0'], false, elevateBridge);
+export async function startProgram({ scenario, elevateBridge = false, ownPidNamespace = false }: ProgramOptions): Promise<RunningApp> {
+  const { child, log, stop } = await launchProgram(scenario, { shellArgs: ['--serve', '--port', '0'], elevateBridge, ownPidNamespace });
   try {
     const url = await new Promise<string>((resolve, reject) => {
       let out = '';

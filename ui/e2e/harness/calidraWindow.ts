@@ -14,12 +14,18 @@ export interface RunningWindow {
   close(): Promise<void>;
 }
 
-export async function startWindowProgram(scenario: string): Promise<RunningWindow> {
+/** The window is found by its title, so the display must hold no other window of that title. */
+export async function startWindowProgram(scenario: string, ownPidNamespace = false): Promise<RunningWindow> {
   if (!process.env.DISPLAY) throw new Error('no X display: run under xvfb-run');
-  // An English locale whatever the machine's, so every run draws the same texts.
-  const program = await launchProgram(scenario, ['--window'], true, false, { LANG: 'en_US.UTF-8' });
+  const program = await launchProgram(scenario, {
+    shellArgs: ['--window'],
+    keepDisplay: true,
+    // An English locale whatever the machine's, so every run draws the same texts.
+    extraEnv: { LANG: 'en_US.UTF-8' },
+    ownPidNamespace,
+  });
   try {
-    const { stdout } = await run('xdotool', ['search', '--sync', '--onlyvisible', '--pid', String(program.child.pid)], {
+    const { stdout } = await run('xdotool', ['search', '--sync', '--onlyvisible', '--name', '^Calidra$'], {
       timeout: WINDOW_TIMEOUT_MS,
     });
     const windowId = stdout.trim().split('\n')[0] as string;
