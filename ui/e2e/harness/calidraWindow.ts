@@ -8,6 +8,14 @@ import { launchProgram } from './calidraProgram';
 const run = promisify(execFile);
 const WINDOW_TIMEOUT_MS = 30_000;
 
+const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function windowsTitledCalidra(): Promise<string[]> {
+  // xdotool exits with 1 when it finds nothing.
+  const found = await run('xdotool', ['search', '--onlyvisible', '--name', '^Calidra$']).catch(() => ({ stdout: '' }));
+  return found.stdout.trim().split('\n').filter(Boolean);
+}
+
 export interface RunningWindow {
   /** Clicks the page at a point given in page coordinates (CSS pixels). */
   click(x: number, y: number): Promise<void>;
@@ -33,7 +41,13 @@ export async function startWindowProgram(scenario: string, ownPidNamespace = fal
       async click(x, y) {
         await run('xdotool', ['mousemove', '--window', windowId, String(Math.round(x)), String(Math.round(y)), 'click', '1']);
       },
-      close: program.stop,
+      // The program outlives the process that started it by a moment, so wait for its
+      // window to go: the next window of the same title must not be mistaken for it.
+      async close() {
+        await program.stop();
+        const gone = Date.now() + WINDOW_TIMEOUT_MS;
+        while (Date.now() < gone && (await windowsTitledCalidra()).includes(windowId)) await pause(100);
+      },
     };
   } catch (error) {
     await program.stop();
