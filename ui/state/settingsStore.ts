@@ -32,6 +32,8 @@ export interface SettingsData {
   minimizeToTray: boolean;
   theme: ThemeName;
   demoMode: boolean;
+  /** Decorative animation off: pulses, fades, glides and springs. */
+  reduceMotion: boolean;
 }
 
 export interface SettingsActions {
@@ -44,6 +46,7 @@ export interface SettingsActions {
   setMinimizeToTray(enabled: boolean): void;
   setTheme(theme: ThemeName): void;
   setDemoMode(enabled: boolean): void;
+  setReduceMotion(enabled: boolean): void;
   getThresholdsForSensor(sensorId: string): ThresholdPair;
 }
 
@@ -61,6 +64,8 @@ export const DEFAULT_SETTINGS: Readonly<SettingsData> = Object.freeze({
   minimizeToTray: false,
   theme: 'dark',
   demoMode: false,
+  // Until a choice is stored, the system's own request for less motion decides instead.
+  reduceMotion: false,
 });
 
 const SETTINGS_FIELDS = Object.keys(DEFAULT_SETTINGS) as (keyof SettingsData)[];
@@ -94,15 +99,24 @@ function pickSettings(state: SettingsState): SettingsData {
   return data as SettingsData;
 }
 
+function systemAsksForLessMotion(): boolean {
+  return typeof window.matchMedia === 'function' && window.matchMedia('(prefers-reduced-motion: reduce)').matches;
+}
+
 /**
  * `getStorage` is asked once; when it throws (no local storage at all) the store keeps
- * its values in memory only and warns on every change.
+ * its values in memory only and warns on every change. `lessMotionAsked` tells whether the
+ * system asks for reduced motion, the default of `reduceMotion`.
  */
-export function createSettingsStore(getStorage: () => StateStorage = () => window.localStorage): SettingsStore {
+export function createSettingsStore(
+  getStorage: () => StateStorage = () => window.localStorage,
+  lessMotionAsked: () => boolean = systemAsksForLessMotion,
+): SettingsStore {
   return createStore<SettingsState>()(
     persist(
       (set, get) => ({
         ...structuredClone(DEFAULT_SETTINGS),
+        reduceMotion: lessMotionAsked(),
         updatePollingInterval(seconds) {
           validatePollingInterval(seconds);
           set({ pollingInterval: seconds });
@@ -124,6 +138,7 @@ export function createSettingsStore(getStorage: () => StateStorage = () => windo
         setMinimizeToTray: (minimizeToTray) => set({ minimizeToTray }),
         setTheme: (theme) => set({ theme }),
         setDemoMode: (demoMode) => set({ demoMode }),
+        setReduceMotion: (reduceMotion) => set({ reduceMotion }),
         getThresholdsForSensor(sensorId) {
           const { thresholds, defaultThresholds } = get();
           return thresholdsFor(sensorId, thresholds, defaultThresholds);

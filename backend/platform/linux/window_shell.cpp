@@ -370,6 +370,13 @@ WebKitSettings* make_view_settings(const WindowSettings& settings) {
     webkit_settings_set_javascript_can_open_windows_automatically(view_settings, FALSE);
     webkit_settings_set_allow_file_access_from_file_urls(view_settings, FALSE);
     webkit_settings_set_allow_universal_access_from_file_urls(view_settings, FALSE);
+    // The page is a dashboard whose changes are small and a second apart. Composited, every
+    // change, down to the clock's tick, composites and reads back the whole window, which
+    // without a GPU (virtual machines, remote X, many desktops) is tens of milliseconds of
+    // processor time per frame: an idle page cost 5 % of a core. Painted directly, only the
+    // changed places are drawn: 0.5 %.
+    webkit_settings_set_hardware_acceleration_policy(view_settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     return view_settings;
 }
 

@@ -1,11 +1,12 @@
 // The monitor itself in its browser shell, with the fake sensor bridge installed in the
 // program's resource directory (the first place the monitor looks for a bridge) and a
 // scenario for the fake to play. See backend/bridge/tests/fake_bridge/README.md.
-import { spawn } from 'node:child_process';
+import { spawn, type ChildProcessByStdio } from 'node:child_process';
 import { existsSync } from 'node:fs';
 import { copyFile, mkdir, mkdtemp, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import type { Readable } from 'node:stream';
 import { fileURLToPath } from 'node:url';
 import type { RunningApp } from './runningApp';
 
@@ -41,14 +42,15 @@ export interface ProgramOptions {
    * (a folder of sensor-bridge/tests/fixtures) as its /sys, /proc and /dev.
    */
   linuxFixture?: string;
-  /** Launch the bridge through pkexec, which refuses here (no polkit agent), as a user would. */
-  elevateBridge?: boolean;
   /** More environment for the bridge (the real Linux bridge's NVML stand-in, say). */
   bridgeEnvironment?: Record<string, string>;
+  /** Launch the bridge through pkexec, which refuses here (no polkit agent), as a user would. */
+  elevateBridge?: boolean;
   /** An address beyond loopback to serve on (--bind), which puts the shell in token mode. */
   bind?: string;
   /** Soft and hard limit of open descriptors to start the program with. */
   descriptorLimit?: number;
+  ownPidNamespace?: boolean;
 }
 
 export interface RunningProgram extends RunningApp {
@@ -62,15 +64,45 @@ export interface RunningProgram extends RunningApp {
   setScenario(scenario: string): Promise<void>;
 }
 
-/** Starts the program; a start that fails reports the program's diagnostic log. */
-export async function startProgram({
-  scenario = '',
-  linuxFixture,
-  bridgeEnvironment,
-  elevateBridge = false,
-  bind,
-  descriptorLimit,
-}: ProgramOptions): Promise<RunningProgram> {
+export interface LaunchedProgram {
+  child: ChildProcessByStdio<null, Readable, Readable>;
+  /** The tail of the diagnostic log. */
+  log(): string;
+  stop(): Promise<void>;
+  configHome: string;
+  setScenario(scenario: string): Promise<void>;
+}
+
+export interface LaunchOptions {
+  shellArgs: string[];
+  /** Keep DISPLAY, so the program opens its window. */
+  keepDisplay?: boolean;
+  elevateBridge?: boolean;
+  extraEnv?: Record<string, string>;
+  /** The real Linux bridge over this captured machine instead of the fake. */
+  linuxFixture?: string;
+  /** Soft and hard limit of open descriptors. */
+  descriptorLimit?: number;
+  /**
+   * Run in a PID namespace of its own, where the launch's sweep for stale bridges cannot
+   * see, or end, the bridges of other programs running on the machine at the same time.
+   */
+  ownPidNamespace?: boolean;
+}
+
+/** Installs the program and a bridge in a fresh prefix and starts it. */
+export async function launchProgram(
+  scenario: string,
+  {
+    shellArgs,
+    keepDisplay = false,
+    elevateBridge = false,
+    extraEnv = {},
+    linuxFixture,
+    descriptorLimit,
+    ownPidNamespace = false,
+  }: LaunchOptions,
+): Promise<LaunchedProgram> {
   const prefix = await mkdtemp(join(tmpdir(), 'calidra-program-'));
   const bin = join(prefix, 'bin');
   const resources = join(prefix, 'share', 'calidra');
@@ -82,11 +114,14 @@ export async function startProgram({
   if (!linuxFixture) await setScenario(scenario);
 
   // Without a display the program serves its page to a browser instead of opening a window.
-  const env = { ...process.env };
-  delete env.DISPLAY;
-  delete env.WAYLAND_DISPLAY;
+  const env = { ...process.env, ...extraEnv };
+  if (!keepDisplay) {
+    delete env.DISPLAY;
+    delete env.WAYLAND_DISPLAY;
+  }
   delete env.CALIDRA_ELEVATE_BRIDGE;
-  // A test that flips Launch on Startup must not write the developer's own autostart entry.
+  // A test that flips Launch on Startup must not write the developer's own autostart entry;
+  // the window keeps its local storage there too, so each run starts from the defaults.
   env.XDG_CONFIG_HOME = join(prefix, 'config');
   env.XDG_DATA_HOME = join(prefix, 'data');
   if (linuxFixture) {
@@ -95,22 +130,14 @@ export async function startProgram({
     env.CALIDRA_PROCFS_ROOT = join(machine, 'proc');
     if (existsSync(join(machine, 'dev'))) env.CALIDRA_DEV_ROOT = join(machine, 'dev');
   }
-  Object.assign(env, bridgeEnvironment);
-  const args = [
-    '--serve',
-    '--port',
-    '0',
-    ...(elevateBridge ? ['--elevate-bridge'] : []),
-    ...(bind ? ['--bind', bind] : []),
+  const args = [...shellArgs, ...(elevateBridge ? ['--elevate-bridge'] : [])];
+  const wrappers = [
+    ...(descriptorLimit === undefined ? [] : ['prlimit', `--nofile=${descriptorLimit}:${descriptorLimit}`, '--']),
+    // Ending unshare ends the program with it (--kill-child).
+    ...(ownPidNamespace ? ['unshare', '--pid', '--fork', '--mount-proc', '--kill-child'] : []),
   ];
-  const child =
-    descriptorLimit === undefined
-      ? spawn(join(bin, 'calidra'), args, { env, stdio: ['ignore', 'pipe', 'pipe'] })
-      : spawn('prlimit', [`--nofile=${descriptorLimit}:${descriptorLimit}`, '--', join(bin, 'calidra'), ...args], {
-          env,
-          stdio: ['ignore', 'pipe', 'pipe'],
-        });
-  // The tail of the diagnostic log, for the message of a failed start.
+  const [command, ...commandArgs] = [...wrappers, join(bin, 'calidra'), ...args] as [string, ...string[]];
+  const child = spawn(command, commandArgs, { env, stdio: ['ignore', 'pipe', 'pipe'] });
   let log = '';
   child.stderr.setEncoding('utf8').on('data', (text: string) => (log = (log + text).slice(-LOG_TAIL)));
   const exited = new Promise<void>((resolve) => child.once('exit', () => resolve()));
@@ -124,7 +151,27 @@ export async function startProgram({
     }
     await rm(prefix, { recursive: true, force: true });
   };
+  return { child, log: () => log, stop, configHome: env.XDG_CONFIG_HOME, setScenario };
+}
 
+/** Starts the program; a start that fails reports the program's diagnostic log. */
+export async function startProgram({
+  scenario = '',
+  linuxFixture,
+  bridgeEnvironment,
+  elevateBridge = false,
+  bind,
+  descriptorLimit,
+  ownPidNamespace = false,
+}: ProgramOptions): Promise<RunningProgram> {
+  const { child, log, stop, configHome, setScenario } = await launchProgram(scenario, {
+    shellArgs: ['--serve', '--port', '0', ...(bind ? ['--bind', bind] : [])],
+    elevateBridge,
+    extraEnv: bridgeEnvironment,
+    linuxFixture,
+    descriptorLimit,
+    ownPidNamespace,
+  });
   try {
     const address = await new Promise<string>((resolve, reject) => {
       let out = '';
@@ -148,13 +195,13 @@ export async function startProgram({
     return {
       url,
       address: `${url}${printed.pathname}${printed.search}`,
-      configHome: env.XDG_CONFIG_HOME,
-      log: () => log,
+      configHome,
+      log,
       setScenario,
       close: stop,
     };
   } catch (error) {
     await stop();
-    throw new Error(`${(error as Error).message}; its log:\n${log}`);
+    throw new Error(`${(error as Error).message}; its log:\n${log()}`);
   }
 }

@@ -69,3 +69,15 @@ export function syntheticScenario(sensorCount: number, settleMs: number, stretch
   }
   return `${lines.join('\n')}\n`;
 }
+
+const QUIET_HEARTBEAT_MS = 2_000;
+
+/**
+ * Discovery of `sensorCount` sensors and then no readings for `durationMs`, only the
+ * heartbeats that keep the monitor from taking the quiet bridge for a stalled one.
+ */
+export function quietScenario(sensorCount: number, durationMs: number): string {
+  const lines = ['connect', 'heartbeat', `send ${discoveryLine(sensors(sensorCount))}`];
+  for (let elapsed = 0; elapsed < durationMs; elapsed += QUIET_HEARTBEAT_MS) lines.push(`sleep ${QUIET_HEARTBEAT_MS}`, 'heartbeat');
+  return `${lines.join('\n')}\n`;
+}

@@ -92,7 +92,7 @@ describe('validation', () => {
 });
 
 describe('persistence', () => {
-  it('writes all ten fields in order with version 0 after every change, even an unchanged one', () => {
+  it('writes every field in order with version 0 after every change, even an unchanged one', () => {
     const storage = fakeStorage();
     const store = createSettingsStore(() => storage);
     expect(storage.items.size).toBe(0);
@@ -111,6 +111,7 @@ describe('persistence', () => {
       'minimizeToTray',
       'theme',
       'demoMode',
+      'reduceMotion',
     ]);
     expect(record.state).toEqual(DEFAULT_SETTINGS);
     store.getState().setDemoMode(true);
@@ -150,6 +151,22 @@ describe('persistence', () => {
     const store = createSettingsStore(() => fakeStorage(text));
     const data = Object.fromEntries(Object.entries(store.getState()).filter(([, v]) => typeof v !== 'function'));
     expect(data).toStrictEqual({ ...DEFAULT_SETTINGS, ...expected });
+  });
+
+  it.each([
+    ['the system asks, nothing stored', true, undefined, true],
+    ['the system does not ask, nothing stored', false, undefined, false],
+    ['the system asks, the user chose motion', true, false, false],
+    ['the system does not ask, the user chose less', false, true, true],
+    ['a stored value of the wrong kind', true, 'yes', true],
+  ])('reduceMotion: %s', (_name, systemAsks, storedChoice, expected) => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const text = storedChoice === undefined ? undefined : JSON.stringify({ state: { reduceMotion: storedChoice }, version: 0 });
+    const storage = fakeStorage(text);
+    const store = createSettingsStore(() => storage, () => systemAsks);
+    expect(store.getState().reduceMotion).toBe(expected);
+    store.getState().setReduceMotion(!expected);
+    expect(stored(storage).state.reduceMotion).toBe(!expected);
   });
 
   it('ignores a record of another version until the next write replaces it', () => {

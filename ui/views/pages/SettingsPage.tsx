@@ -117,6 +117,13 @@ export function SettingsPage() {
 
       <SettingsCard title="🎨 Theme Customization" color="rgba(255, 255, 255, 0.5)">
         <ThemePicker />
+        <SwitchRow
+          title="Reduce motion"
+          description="Turn off decorative animation: pulses, fades and gliding values."
+          checked={settings.reduceMotion}
+          onChange={settings.setReduceMotion}
+          color={PRIMARY}
+        />
       </SettingsCard>
     </FadeIn>
   );

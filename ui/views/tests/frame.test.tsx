@@ -107,3 +107,14 @@ describe('connection indicator', () => {
     expect(connectionShown(demo, bridgeState as BridgeState | undefined)).toMatchObject({ state, text, color });
   });
 });
+
+describe('reduce motion', () => {
+  afterEach(() => act(() => settingsStore.getState().setReduceMotion(false)));
+
+  it('marks the document for the style sheet as the preference changes', () => {
+    renderAt('/');
+    expect(document.documentElement.dataset.motion).toBe('full');
+    act(() => settingsStore.getState().setReduceMotion(true));
+    expect(document.documentElement.dataset.motion).toBe('reduced');
+  });
+});

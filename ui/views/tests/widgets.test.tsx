@@ -106,17 +106,18 @@ describe('TemperatureDisplay', () => {
     expect(display.style.color).toBe('var(--accent-warning)');
   });
 
-  it('fades the old number out before the new one comes in, but only after a change', () => {
+  it('shows only the new number after a change, settling in on every change but not on the first draw', () => {
     const { rerender } = render(<TemperatureDisplay temperature={50} thresholds={pair} showUnit={false} />);
     const numbers = () =>
       [...screen.getByTestId('temperature-display').querySelectorAll('.temperature-value')].map((n) => [n.textContent, n.className]);
     expect(numbers()).toEqual([['50.0', 'temperature-value']]);
     rerender(<TemperatureDisplay temperature={51} thresholds={pair} showUnit={false} />);
-    expect(numbers()).toEqual([
-      ['51.0', 'temperature-value temperature-value-entering'],
-      ['50.0', 'temperature-value temperature-value-leaving'],
-    ]);
-    expect(screen.getByLabelText('Temperature: 51.0 degrees Celsius')).toBeTruthy();
+    const first = screen.getByText('51.0');
+    expect(numbers()).toEqual([['51.0', 'temperature-value temperature-value-changed']]);
+    rerender(<TemperatureDisplay temperature={52} thresholds={pair} showUnit={false} />);
+    // A new element, so the style sheet's animation starts again.
+    expect(screen.getByText('52.0')).not.toBe(first);
+    expect(screen.getByLabelText('Temperature: 52.0 degrees Celsius')).toBeTruthy();
   });
 
   it('redraws when the unit changes', () => {

@@ -9,10 +9,9 @@ export type DisplaySize = 'sm' | 'md' | 'lg';
 
 const FONT_SIZES: Record<DisplaySize, number> = { sm: 18, md: 30, lg: 48 };
 
-/** The number to show, the one it replaced (null before the first change), and a count of changes. */
+/** The number to show and how often it has changed. */
 interface NumberChange {
   shown: string;
-  previous: string | null;
   count: number;
 }
 
@@ -35,8 +34,8 @@ export const TemperatureDisplay = memo(function TemperatureDisplay({
   const color = thresholdColor(temperature, thresholds);
   const shown = toDecimals(convertTemperature(temperature, unit), 1);
   const letter = unitLetter(unit);
-  const [change, setChange] = useState<NumberChange>({ shown, previous: null, count: 0 });
-  if (change.shown !== shown) setChange({ shown, previous: change.shown, count: change.count + 1 });
+  const [change, setChange] = useState<NumberChange>({ shown, count: 0 });
+  if (change.shown !== shown) setChange({ shown, count: change.count + 1 });
   const style = {
     color,
     fontSize: FONT_SIZES[size] ?? FONT_SIZES.md,
@@ -51,19 +50,11 @@ export const TemperatureDisplay = memo(function TemperatureDisplay({
       aria-label={`Temperature: ${shown} degrees ${letter === 'F' ? 'Fahrenheit' : 'Celsius'}`}
       data-testid="temperature-display"
     >
-      {/* Style-sheet animations, not scripted ones: every card in view changes its number on
-          each batch, and starting a scripted animation per card cost more than all the rest
-          of the redraw. Both numbers are timed by the style sheet alone: the old one fades
-          out over the new one, which appears once the old one has gone. */}
-      <span className="temperature-number">
-        <span key={`in-${change.count}`} className={change.previous === null ? 'temperature-value' : 'temperature-value temperature-value-entering'}>
-          {change.shown}
-        </span>
-        {change.previous !== null && (
-          <span key={`out-${change.count}`} className="temperature-value temperature-value-leaving" aria-hidden="true">
-            {change.previous}
-          </span>
-        )}
+      {/* A style-sheet animation, not a scripted one: every card in view changes its number
+          on each batch, and starting a scripted animation per card cost more than all the
+          rest of the redraw. A new key per change starts it again. */}
+      <span key={change.count} className={change.count === 0 ? 'temperature-value' : 'temperature-value temperature-value-changed'}>
+        {change.shown}
       </span>
       {showUnit && <span className="temperature-unit">°{letter}</span>}
     </span>

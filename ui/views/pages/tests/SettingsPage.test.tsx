@@ -119,6 +119,7 @@ describe('Settings page controls', () => {
       ['Minimize to System Tray', () => stored().minimizeToTray],
       ['Demo Mode (Simulated Data)', () => stored().demoMode],
       ['Enable Desktop Notifications', () => !stored().notifications.enabled],
+      ['Reduce motion', () => stored().reduceMotion],
     ];
     for (const [name, toggled] of switches) {
       const control = screen.getByRole('switch', { name });
