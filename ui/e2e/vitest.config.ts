@@ -2,7 +2,8 @@ import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vitest/config';
 
 // Browser tests: one Chromium at a time (the machine is shared), generous waits for a
-// cold start, and nothing from the unit-test set-up (jsdom, stand-in canvas).
+// cold start and for the page to follow the program, and nothing from the unit-test
+// set-up (jsdom, stand-in canvas).
 export default defineConfig({
   root: fileURLToPath(new URL('..', import.meta.url)),
   test: {
@@ -11,5 +12,8 @@ export default defineConfig({
     fileParallelism: false,
     testTimeout: 60_000,
     hookTimeout: 60_000,
+    // The pages follow the program's timers (a bridge's pass a second, Diagnostics' poll
+    // every 2 s); on a loaded machine a second is too short a wait for any of them.
+    expect: { poll: { timeout: 10_000 } },
   },
 });
