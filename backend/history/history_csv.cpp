@@ -1,28 +1,13 @@
 #include "history/history_csv.hpp"
 
 #include <algorithm>
-#include <cstdio>
-#include <ctime>
 #include <map>
 
+#include "history/utc_time.hpp"
 #include "model/json_text.hpp"
 
 namespace calidra::history {
 namespace {
-
-std::string iso_time(std::int64_t millis) {
-    const auto seconds = static_cast<std::time_t>(millis / 1000);
-    std::tm parts{};
-#ifdef _WIN32
-    gmtime_s(&parts, &seconds);
-#else
-    gmtime_r(&seconds, &parts);
-#endif
-    char text[40];
-    const auto length = std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &parts);
-    std::snprintf(text + length, sizeof text - length, ".%03dZ", static_cast<int>(millis % 1000));
-    return text;
-}
 
 // Quoted when it holds a separator or a quote. Sensor names come from drivers and the
 // bridge: a leading =, +, - or @ would make a spreadsheet run the cell as a formula, so such
@@ -89,7 +74,7 @@ std::string history_csv(const std::vector<SensorSeries>& series,
         }
     }
     for (const auto& [time, row] : rows) {
-        csv += iso_time(time);
+        csv += iso_utc_time(time);
         for (const auto* point : row) {
             if (!buckets) {
                 csv += ',' + (point ? number(point->mean) : std::string());

@@ -1,30 +1,16 @@
 #include "history/history_store.hpp"
 
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
 
 #include "core/log.hpp"
 #include "history/history_schema.hpp"
+#include "history/utc_time.hpp"
 #include "platform/paths.hpp"
 
 namespace calidra::history {
 namespace {
-
-// "20261216T213000Z": sorts by time and is valid in a file name on every system.
-std::string file_time(std::uint64_t millis) {
-    const auto seconds = static_cast<std::time_t>(millis / 1000);
-    std::tm parts{};
-#ifdef _WIN32
-    gmtime_s(&parts, &seconds);
-#else
-    gmtime_r(&seconds, &parts);
-#endif
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
-    return text;
-}
 
 bool unreadable(const std::filesystem::path& file) {
     std::error_code error;
@@ -151,7 +137,8 @@ void HistoryStore::close_database() {
 // The damaged file keeps its name with the time it was found appended, beside the new
 // one, so nothing in it is lost to a later attempt at recovering it.
 bool HistoryStore::move_aside() {
-    const auto aside = settings_.file.string() + ".corrupt-" + file_time(settings_.clock());
+    const auto aside = settings_.file.string() + ".corrupt-" +
+                       compact_utc_time(static_cast<std::int64_t>(settings_.clock()));
     std::error_code error;
     std::filesystem::rename(settings_.file, aside, error);
     if (error) return false;
