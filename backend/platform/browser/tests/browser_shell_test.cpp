@@ -317,7 +317,10 @@ TEST_F(BrowserShellTest, PageInChromiumPassesTheScenario) {
     const auto report = harness_.wait_for_report(60s);
     kill(browser, SIGTERM);
     waitpid(browser, nullptr, 0);
-    std::filesystem::remove_all(profile);
+    // Chromium's helper processes can still be writing to the profile after the browser
+    // itself has ended; a folder left in /tmp is no failure of the shell.
+    std::error_code still_in_use;
+    std::filesystem::remove_all(profile, still_in_use);
     ASSERT_TRUE(report) << "the page did not report";
     testing::expect_scenario_passed(*report);
 }
