@@ -193,7 +193,9 @@ json show_the_app_in_child(const std::string& lang, Trouble trouble = Trouble::n
             unsetenv(name);
         setenv("LANG", lang.c_str(), 1);
         auto shown = show_the_app(trouble);
-        std::filesystem::remove_all(home);
+        // WebKit's helper processes may still be writing there as the window closes.
+        std::error_code still_in_use;
+        std::filesystem::remove_all(home, still_in_use);
         return shown;
     });
 }

@@ -119,7 +119,9 @@ TEST(WindowShell, ShowsThePageAndKeepsItsStorageAcrossRuns) {
     const auto second = run_in_child(home);
     testing::expect_scenario_passed(second);
     EXPECT_EQ(second["storedBefore"], "1");
-    std::filesystem::remove_all(home);
+    // WebKit's helper processes may still be writing there as the last window closes.
+    std::error_code still_in_use;
+    std::filesystem::remove_all(home, still_in_use);
 }
 
 }  // namespace
