@@ -2,8 +2,8 @@
 // animation has the engine draw sixty frames a second on an idle page), and nothing at all
 // when the system asks for reduced motion, which "Reduce motion" follows by default.
 import { describe, expect, it } from 'vitest';
-import { NavigationItems } from '../views/frame/navigationItems';
 import { builtUiSession } from './harness/builtUiSession';
+import { railLabels } from './harness/pageTools';
 
 const session = builtUiSession();
 // Long enough for a page's entry animations to have started and a demo poll to arrive.
@@ -26,10 +26,12 @@ describe('motion', () => {
     const { app, page } = session;
     await page.goto(`${app.url}/`);
     await page.locator('.sensor-card').first().waitFor();
-    for (const item of NavigationItems) {
-      await page.getByRole('link', { name: item.label }).click();
+    const labels = await railLabels(page);
+    expect(labels).not.toEqual([]);
+    for (const label of labels) {
+      await page.getByRole('link', { name: label }).click();
       await page.waitForTimeout(LOOK_MS);
-      expect(await animatedElements(true), item.label).toEqual([]);
+      expect(await animatedElements(true), label).toEqual([]);
     }
   });
 

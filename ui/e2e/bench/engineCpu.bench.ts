@@ -19,11 +19,11 @@ import { mkdir, writeFile } from 'node:fs/promises';
 import { join } from 'node:path';
 import { parseArgs } from 'node:util';
 import type { Page } from 'playwright-core';
-import { NavigationItems } from '../../views/frame/navigationItems';
 import { launchBrowser } from '../harness/browser';
 import { programBuilt, startProgram } from '../harness/calidraProgram';
 import { startWindowProgram } from '../harness/calidraWindow';
 import { RESULTS_DIR } from '../harness/paths';
+import { railLabels } from '../harness/pageTools';
 import { startCpuMeasurement, type CpuShares } from '../harness/processCpu';
 import { quietScenario, syntheticScenario } from '../harness/syntheticBridge';
 
@@ -45,15 +45,18 @@ interface Case {
   charted: boolean;
 }
 
-const CASES: Case[] = [
-  ...NavigationItems.map((item) => ({
-    name: `idle-${item.label.toLowerCase()}`,
+function idleCase(railLabel: string): Case {
+  return {
+    name: `idle-${railLabel.toLowerCase()}`,
     target: 1,
     sensors: IDLE_SENSOR_COUNT,
     live: false,
-    page: item.label,
+    page: railLabel,
     charted: false,
-  })),
+  };
+}
+
+const LIVE_CASES: Case[] = [
   { name: 'dashboard-80', target: 3, sensors: 80, live: true, page: 'Dashboard', charted: false },
   { name: 'dashboard-300', target: 8, sensors: 300, live: true, page: 'Dashboard', charted: false },
   { name: 'charts-4', target: 3, sensors: CHARTS_SENSOR_COUNT, live: true, page: 'Charts', charted: true },
@@ -76,10 +79,11 @@ const { values: options } = parseArgs({
 });
 const seconds = Number(options.seconds);
 const engines = (options.engine ?? ['window', 'chromium']) as Engine[];
-const cases = options.case ? CASES.filter((c) => options.case?.includes(c.name)) : CASES;
 
-function scenarioFor(c: Case): string {
-  const runMs = (3 * SETTLE_MS + seconds * 1000) * (c.live ? 1 : NavigationItems.length) + 60_000;
+/** One program serves the whole group, one case after the other. */
+function scenarioFor(group: Case[]): string {
+  const c = group[0] as Case;
+  const runMs = (3 * SETTLE_MS + seconds * 1000) * group.length + 60_000;
   if (!c.live) return quietScenario(c.sensors, runMs);
   return syntheticScenario(c.sensors, 0, [{ count: Math.ceil(runMs / LIVE_INTERVAL_MS), intervalMs: LIVE_INTERVAL_MS }]);
 }
@@ -92,7 +96,10 @@ async function center(selector: ReturnType<Page['getByRole']>) {
   return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
 }
 
-/** Chromium at the window's size finds where the window will draw what the bench clicks. */
+/**
+ * Chromium at the window's size finds the rail's items, one idle case each, and where the
+ * window will draw what the bench clicks.
+ */
 async function measurePlaces(): Promise<PagePlaces> {
   const program = await startProgram({ scenario: syntheticScenario(CHARTS_SENSOR_COUNT, 0, [{ count: 60, intervalMs: 500 }]), ownPidNamespace: true });
   const browser = await launchBrowser(WINDOW_SIZE);
@@ -100,7 +107,7 @@ async function measurePlaces(): Promise<PagePlaces> {
     const { page } = browser;
     await page.goto(`${program.url}/`);
     const links = new Map<string, { x: number; y: number }>();
-    for (const item of NavigationItems) links.set(item.label, await center(page.getByRole('link', { name: item.label })));
+    for (const label of await railLabels(page)) links.set(label, await center(page.getByRole('link', { name: label })));
     await page.getByRole('link', { name: 'Charts' }).click();
     const chips = [];
     for (const name of CHARTED_SENSORS) chips.push(await center(page.getByRole('button', { name, exact: true })));
@@ -112,8 +119,8 @@ async function measurePlaces(): Promise<PagePlaces> {
 }
 
 /** Shows each case's page in turn and measures it; idle cases share one program. */
-async function runCases(engine: Engine, group: Case[], places: PagePlaces | null): Promise<Record<string, CpuShares>> {
-  const scenario = scenarioFor(group[0] as Case);
+async function runCases(engine: Engine, group: Case[], places: PagePlaces): Promise<Record<string, CpuShares>> {
+  const scenario = scenarioFor(group);
   const figures: Record<string, CpuShares> = {};
   let show: (c: Case) => Promise<void>;
   let close: () => Promise<void>;
@@ -132,13 +139,12 @@ async function runCases(engine: Engine, group: Case[], places: PagePlaces | null
     };
   } else {
     const window = await startWindowProgram(scenario, true);
-    const at = places as PagePlaces;
     show = async (c) => {
-      const link = at.links.get(c.page) as { x: number; y: number };
+      const link = places.links.get(c.page) as { x: number; y: number };
       await window.click(link.x, link.y);
       if (c.charted) {
         await pause(SETTLE_MS);
-        for (const chip of at.chips) await window.click(chip.x, chip.y);
+        for (const chip of places.chips) await window.click(chip.x, chip.y);
       }
     };
     close = window.close;
@@ -178,9 +184,11 @@ function report(engine: Engine, c: Case, shares: CpuShares) {
 }
 
 if (!programBuilt()) throw new Error('Build the page, then the targets calidra and fake_sensor_bridge, first');
+const places = await measurePlaces();
+const allCases = [...[...places.links.keys()].map(idleCase), ...LIVE_CASES];
+const cases = options.case ? allCases.filter((c) => options.case?.includes(c.name)) : allCases;
 const idle = cases.filter((c) => !c.live);
 const groups = [...(idle.length > 0 ? [idle] : []), ...cases.filter((c) => c.live).map((c) => [c])];
-const places = engines.includes('window') ? await measurePlaces() : null;
 const results: Record<string, Record<string, CpuShares>> = {};
 for (const engine of engines) {
   results[engine] = {};

@@ -10,6 +10,14 @@ export function statValue(page: Page, label: string): Locator {
   return page.locator('.stat-card', { hasText: label }).locator('.stat-card-value');
 }
 
+/** The rail's items as the page draws them, top to bottom, by their accessible names. */
+export function railLabels(page: Page): Promise<string[]> {
+  return page
+    .getByRole('navigation')
+    .getByRole('link')
+    .evaluateAll((links) => links.map((link) => link.getAttribute('aria-label') ?? ''));
+}
+
 export async function saveScreenshot(page: Page, name: string): Promise<void> {
   await mkdir(RESULTS_DIR, { recursive: true });
   await page.screenshot({ path: join(RESULTS_DIR, `${name}.png`), fullPage: true });

@@ -2,7 +2,7 @@ import { memo } from 'react';
 import { useLocation } from 'react-router';
 import { ConnectionIndicator } from './ConnectionIndicator';
 import { HeaderClock } from './HeaderClock';
-import { headerTitle } from './headerTitles';
+import { headerTitle } from './pageRoutes';
 
 export const AppHeader = memo(function AppHeader() {
   const { pathname } = useLocation();

@@ -2,12 +2,12 @@ import { AnimatePresence, motion } from 'motion/react';
 import { memo, useState } from 'react';
 import { Link, useLocation } from 'react-router';
 import { AppLogo } from './AppLogo';
-import { isNavItemActive, NavigationItems, type NavigationItem } from './navigationItems';
+import { isNavItemActive, PageRoutes, type PageRoute } from './pageRoutes';
 
 const tileSpring = { type: 'spring', stiffness: 400, damping: 25 } as const;
 const indicatorSpring = { type: 'spring', stiffness: 350, damping: 30 } as const;
 
-function NavLinkItem({ item, active, onNavigate }: { item: NavigationItem; active: boolean; onNavigate: () => void }) {
+function NavLinkItem({ item, active, onNavigate }: { item: PageRoute; active: boolean; onNavigate: () => void }) {
   return (
     <Link
       to={item.path}
@@ -64,7 +64,7 @@ export const Sidebar = memo(function Sidebar() {
           <AppLogo />
         </div>
         <nav className="sidebar-nav">
-          {NavigationItems.map((item) => (
+          {PageRoutes.map((item) => (
             <NavLinkItem key={item.path} item={item} active={isNavItemActive(item.path, pathname)} onNavigate={close} />
           ))}
         </nav>

@@ -6,7 +6,7 @@ import { SAFE } from '../format/colors';
 import { GlassCard } from '../widgets/GlassCard';
 import { ActiveAlertCard } from './alerts/ActiveAlertCard';
 import { EventLogTable } from './alerts/EventLogTable';
-import { FadeIn } from './FadeIn';
+import { FadeIn } from './parts/FadeIn';
 import { PageTitle } from './parts/PageTitle';
 
 export function AlertsPage() {

@@ -9,7 +9,7 @@ import { TemperatureHistoryChart } from '../charts/TemperatureHistoryChart';
 import { GlassCard } from '../widgets/GlassCard';
 import { CHART_RANGES, LIVE_SPAN_MS } from './charts/chartRanges';
 import { saveHistoryCsv, useRangeHistory } from './charts/useRangeHistory';
-import { FadeIn } from './FadeIn';
+import { FadeIn } from './parts/FadeIn';
 
 const MAX_SELECTED = 4;
 

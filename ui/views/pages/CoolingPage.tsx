@@ -7,11 +7,11 @@ import { SkeletonGrid } from '../charts/SkeletonGrid';
 import { Sparkline } from '../charts/Sparkline';
 import { coolingSets, fanColor, fanGaugeMax, rpmPoints } from './cooling/coolingSets';
 import { DemoModeEmptyState } from './parts/DemoModeEmptyState';
-import { FadeIn } from './FadeIn';
+import { FadeIn } from './parts/FadeIn';
 import { PageTitle } from './parts/PageTitle';
 import { latestValue } from './parts/readingValues';
 import { SeriesTrendPanel } from './parts/SeriesTrendPanel';
-import { SensorSection } from './SensorSection';
+import { SensorSection } from './parts/SensorSection';
 
 const RPM_RANGE: readonly [RangeEnd, RangeEnd] = [0, { dataMaxPlus: 200 }];
 

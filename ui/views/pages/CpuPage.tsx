@@ -9,10 +9,10 @@ import { CRITICAL, PRIMARY, SAFE, WARNING } from '../format/colors';
 import { toDecimals } from '../format/numbers';
 import { convertTemperature, formatTemperature, unitLetter } from '../format/sensorValues';
 import { CPU_KINDS, cpuSummary, cpuTrendSensors, groupCpuSensors, isCpuSensor, trendTitles, type CpuKind } from './cpu/cpuFigures';
-import { FadeIn } from './FadeIn';
-import { SensorSection } from './SensorSection';
-import { TrendPanel } from './TrendPanel';
-import { trendPoints } from './trendPoints';
+import { FadeIn } from './parts/FadeIn';
+import { SensorSection } from './parts/SensorSection';
+import { TrendPanel } from './parts/TrendPanel';
+import { trendPoints } from './parts/trendPoints';
 
 const SECTION_TITLES: Record<CpuKind, string> = {
   temperature: '🌡 Temperature Sensors',

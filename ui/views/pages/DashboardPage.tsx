@@ -10,7 +10,7 @@ import { NoSensors } from './dashboard/NoSensors';
 import { StatusLine } from './dashboard/StatusLine';
 import { SummaryCards } from './dashboard/SummaryCards';
 import { ThresholdWarnings } from './dashboard/ThresholdWarnings';
-import { FadeIn } from './FadeIn';
+import { FadeIn } from './parts/FadeIn';
 
 /** The overview of the whole machine, and the first page shown. */
 export function DashboardPage() {

@@ -4,7 +4,7 @@ import { HistoryCard } from './diagnostics/HistoryCard';
 import { showsErrorLog } from './diagnostics/diagnosticsDisplay';
 import { NameListCard } from './diagnostics/NameListCard';
 import { useDiagnosticsRefresh } from './diagnostics/useDiagnosticsRefresh';
-import { FadeIn } from './FadeIn';
+import { FadeIn } from './parts/FadeIn';
 
 /**
  * The state of the sensor source, fetched from the back end every two seconds. It runs no

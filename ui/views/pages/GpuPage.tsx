@@ -9,10 +9,10 @@ import { toDecimals } from '../format/numbers';
 import { formatSensorValue, formatTemperature, unitLetter } from '../format/sensorValues';
 import { deriveGpuFigures, FALLBACK_TEMP_LABEL, pickGpuSensors } from './gpu/gpuFigures';
 import { DemoModeEmptyState } from './parts/DemoModeEmptyState';
-import { FadeIn } from './FadeIn';
+import { FadeIn } from './parts/FadeIn';
 import { PageTitle } from './parts/PageTitle';
-import { SensorSection } from './SensorSection';
-import { TrendPanel } from './TrendPanel';
+import { SensorSection } from './parts/SensorSection';
+import { TrendPanel } from './parts/TrendPanel';
 
 const TREND_HEIGHT = 95;
 const TEMP_COLORS = [CRITICAL];

@@ -7,7 +7,7 @@ import { sensorStore } from '../../state/sensorStore';
 import { useSensors, useSettings } from '../../state/storeHooks';
 import { useSensorData } from '../../state/useSensorData';
 import { GlassCard } from '../widgets/GlassCard';
-import { FadeIn } from './FadeIn';
+import { FadeIn } from './parts/FadeIn';
 import { categoriesOf, filterSensors, sortSensors, type SensorColumn, type SensorSort } from './sensors/sensorRows';
 import { SensorTableRow } from './sensors/SensorTableRow';
 

@@ -3,7 +3,7 @@ import type { TemperatureUnit } from '../../state/settingsStore';
 import { useSettings } from '../../state/storeHooks';
 import { CRITICAL, PRIMARY, SAFE, WARNING } from '../format/colors';
 import { platformWords } from '../format/platformWords';
-import { FadeIn } from './FadeIn';
+import { FadeIn } from './parts/FadeIn';
 import { PageTitle } from './parts/PageTitle';
 import { SettingsCard } from './settings/SettingsCard';
 import { SettingSlider } from './settings/SettingSlider';

@@ -3,7 +3,7 @@ import { useSensors } from '../../state/storeHooks';
 import { useSensorData } from '../../state/useSensorData';
 import { SkeletonGrid } from '../charts/SkeletonGrid';
 import { DemoModeEmptyState } from './parts/DemoModeEmptyState';
-import { FadeIn } from './FadeIn';
+import { FadeIn } from './parts/FadeIn';
 import { DriveBlock } from './storage/DriveBlock';
 import { groupDrives } from './storage/driveRecords';
 

@@ -5,7 +5,7 @@ import { sensorStore } from '../../state/sensorStore';
 import { settingsStore } from '../../state/settingsStore';
 import { cpuSummary, cpuTrendSensors, groupCpuSensors, trendTitles } from '../pages/cpu/cpuFigures';
 import { CpuPage } from '../pages/CpuPage';
-import { TREND_LENGTH, trendPoints } from '../pages/trendPoints';
+import { TREND_LENGTH, trendPoints } from '../pages/parts/trendPoints';
 import { figureValue, reading, resetStores, sensor, showSensors } from './pageFixtures';
 
 vi.mock('../../state/useSensorData', () => ({ useSensorData: () => undefined }));

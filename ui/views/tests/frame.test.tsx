@@ -5,7 +5,7 @@ import { settingsStore } from '../../state/settingsStore';
 import { AppRoutes } from '../AppRoutes';
 import type { BridgeState } from '../../state/records';
 import { connectionShown } from '../frame/connectionState';
-import { isNavItemActive, NavigationItems } from '../frame/navigationItems';
+import { isNavItemActive, PageRoutes } from '../frame/pageRoutes';
 
 function renderAt(path: string) {
   return render(
@@ -16,7 +16,7 @@ function renderAt(path: string) {
 }
 
 const activeLabels = () =>
-  NavigationItems.map((item) => screen.getByRole('link', { name: item.label }))
+  PageRoutes.map((item) => screen.getByRole('link', { name: item.label }))
     .filter((link) => link.getAttribute('aria-current') === 'page')
     .map((link) => link.getAttribute('aria-label'));
 

@@ -1,7 +1,7 @@
 import { act, render, screen } from '@testing-library/react';
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { sensorStore } from '../../state/sensorStore';
-import { SensorGrid } from '../pages/SensorGrid';
+import { SensorGrid } from '../pages/parts/SensorGrid';
 import { resetStores, sensor, showSensors } from './pageFixtures';
 
 /** Stands in for the browser's observer; `report` says which elements are in view. */

@@ -6,7 +6,7 @@ import { formatTemperature } from '../../format/sensorValues';
 import { formatReadingTime } from '../../format/time';
 import { GlassCard } from '../../widgets/GlassCard';
 import { useSensors } from '../../../state/storeHooks';
-import { useLatestReading } from '../latestReading';
+import { useLatestReading } from '../parts/latestReading';
 import { formatAlertThreshold, sinceRaised } from './alertFormat';
 
 interface ActiveAlertCardProps {

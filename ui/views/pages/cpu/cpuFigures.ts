@@ -1,6 +1,6 @@
 // The CPU page's figures and the choice of the sensors behind its two trends.
 import type { CpuMetrics, SensorInfo, SensorReading } from '../../../state/records';
-import { groupSensors } from '../groupSensors';
+import { groupSensors } from '../parts/groupSensors';
 import { sensorFigure } from '../parts/readingValues';
 
 export const CPU_KINDS = ['temperature', 'clock', 'load', 'power', 'voltage'] as const;

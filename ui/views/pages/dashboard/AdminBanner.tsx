@@ -1,6 +1,6 @@
 import { memo } from 'react';
 import { platformWords } from '../../format/platformWords';
-import { FadeIn } from '../FadeIn';
+import { FadeIn } from '../parts/FadeIn';
 
 /** Shown while the back end reports that the sensor bridge could not be started. */
 export const AdminBanner = memo(function AdminBanner() {

@@ -1,8 +1,8 @@
 import { memo, useMemo } from 'react';
 import type { SensorInfo } from '../../../state/records';
-import { FadeIn } from '../FadeIn';
-import { groupSensors } from '../groupSensors';
-import { SensorSection } from '../SensorSection';
+import { FadeIn } from '../parts/FadeIn';
+import { groupSensors } from '../parts/groupSensors';
+import { SensorSection } from '../parts/SensorSection';
 
 const CATEGORIES = ['CPU', 'GPU', 'Storage', 'Motherboard', 'Other'] as const;
 const ICONS: Record<(typeof CATEGORIES)[number], string> = {

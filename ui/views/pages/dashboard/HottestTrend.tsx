@@ -5,8 +5,8 @@ import { Sparkline } from '../../charts/Sparkline';
 import { CRITICAL } from '../../format/colors';
 import { convertTemperature } from '../../format/sensorValues';
 import { GlassCard } from '../../widgets/GlassCard';
-import { FadeIn } from '../FadeIn';
-import { TREND_KEY, trendPoints } from '../trendPoints';
+import { FadeIn } from '../parts/FadeIn';
+import { TREND_KEY, trendPoints } from '../parts/trendPoints';
 
 const SERIES_KEYS = [TREND_KEY];
 const COLORS = [CRITICAL];

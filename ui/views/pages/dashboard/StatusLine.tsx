@@ -1,7 +1,7 @@
 import { memo } from 'react';
 import { CRITICAL, SAFE, WARNING } from '../../format/colors';
 import { PulseDot } from '../../widgets/PulseDot';
-import { FadeIn } from '../FadeIn';
+import { FadeIn } from '../parts/FadeIn';
 import type { ThresholdWarning } from './dashboardFigures';
 
 export interface StatusLineProps {

@@ -5,7 +5,7 @@ import { formatTemperature } from '../../format/sensorValues';
 import { GlassCard } from '../../widgets/GlassCard';
 import { NO_SENSOR_VALUE } from '../../charts/StatCard';
 import { measuredPackagePower } from '../cpu/cpuFigures';
-import { FadeIn } from '../FadeIn';
+import { FadeIn } from '../parts/FadeIn';
 import type { DashboardSummary } from './dashboardFigures';
 
 interface SummaryCardProps {

@@ -1,7 +1,7 @@
 import { memo, type CSSProperties } from 'react';
 import { levelColor } from '../../format/colors';
 import { formatTemperature } from '../../format/sensorValues';
-import { FadeIn } from '../FadeIn';
+import { FadeIn } from '../parts/FadeIn';
 import type { ThresholdWarning } from './dashboardFigures';
 
 export interface ThresholdWarningsProps {

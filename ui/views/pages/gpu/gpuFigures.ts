@@ -4,7 +4,7 @@ import type { SensorInfo } from '../../../state/records';
 import type { SparklinePoint } from '../../charts/Sparkline';
 import { convertTemperature } from '../../format/sensorValues';
 import { sensorFigure, type History, type LatestReadings } from '../parts/readingValues';
-import { trendPoints } from '../trendPoints';
+import { trendPoints } from '../parts/trendPoints';
 
 /** Shown when the GPU has no temperature sensor of its own and a CPU one stands in. */
 export const FALLBACK_TEMP_LABEL = 'GPU Temp (CPU Die)';

@@ -1,7 +1,7 @@
 // Reading values as the pages use them. A reading whose value the back end could not
 // express arrives as null and counts as no value at all.
 import type { SensorInfo, SensorReading } from '../../../state/records';
-import { TREND_LENGTH } from '../trendPoints';
+import { TREND_LENGTH } from './trendPoints';
 
 export type LatestReadings = ReadonlyMap<string, SensorReading>;
 export type History = ReadonlyMap<string, readonly SensorReading[]>;

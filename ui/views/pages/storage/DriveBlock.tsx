@@ -6,7 +6,7 @@ import { figureText, StatCard } from '../../charts/StatCard';
 import { CRITICAL, PRIMARY, SAFE, WARNING } from '../../format/colors';
 import { formatSensorValue, formatTemperature } from '../../format/sensorValues';
 import { SeriesTrendPanel, type LegendEntry } from '../parts/SeriesTrendPanel';
-import { SensorGrid } from '../SensorGrid';
+import { SensorGrid } from '../parts/SensorGrid';
 import { driveRecord, type Drive } from './driveRecords';
 
 const WRITE_COLOR = '#ff3366';

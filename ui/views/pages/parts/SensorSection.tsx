@@ -1,5 +1,5 @@
 import { memo } from 'react';
-import type { SensorInfo } from '../../state/records';
+import type { SensorInfo } from '../../../state/records';
 import { SensorGrid } from './SensorGrid';
 
 export interface SensorSectionProps {

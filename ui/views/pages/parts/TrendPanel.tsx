@@ -1,6 +1,6 @@
 import { memo } from 'react';
-import type { RangeEnd } from '../charts/axisScale';
-import { Sparkline, type SparklinePoint } from '../charts/Sparkline';
+import type { RangeEnd } from '../../charts/axisScale';
+import { Sparkline, type SparklinePoint } from '../../charts/Sparkline';
 import { TREND_KEY } from './trendPoints';
 
 const SERIES_KEYS = [TREND_KEY];

@@ -1,5 +1,5 @@
-import type { SensorReading } from '../../state/records';
-import type { SparklinePoint } from '../charts/Sparkline';
+import type { SensorReading } from '../../../state/records';
+import type { SparklinePoint } from '../../charts/Sparkline';
 
 /** A trend shows the last 60 entries of a sensor's history: two minutes at a 2 s pace. */
 export const TREND_LENGTH = 60;

@@ -2,8 +2,8 @@
 // run for hundreds of cards on every update of any store field; the one subscription here
 // wakes only the cards whose own reading changed.
 import { useCallback, useSyncExternalStore } from 'react';
-import type { SensorReading } from '../../state/records';
-import { sensorStore } from '../../state/sensorStore';
+import type { SensorReading } from '../../../state/records';
+import { sensorStore } from '../../../state/sensorStore';
 
 type Listener = () => void;
 

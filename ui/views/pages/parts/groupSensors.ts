@@ -1,4 +1,4 @@
-import type { SensorInfo } from '../../state/records';
+import type { SensorInfo } from '../../../state/records';
 
 /**
  * Sensors sorted into the fixed `keys`, each group in the order of `sensors`. A sensor

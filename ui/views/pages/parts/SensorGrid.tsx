@@ -1,9 +1,9 @@
 import { memo, useEffect, useRef, useState, type CSSProperties } from 'react';
-import type { SensorInfo, SensorReading } from '../../state/records';
-import { sensorStore } from '../../state/sensorStore';
-import { useSettings } from '../../state/storeHooks';
-import { thresholdsFor, type ThresholdPair } from '../../state/thresholds';
-import { SensorCard } from '../widgets/SensorCard';
+import type { SensorInfo, SensorReading } from '../../../state/records';
+import { sensorStore } from '../../../state/sensorStore';
+import { useSettings } from '../../../state/storeHooks';
+import { thresholdsFor, type ThresholdPair } from '../../../state/thresholds';
+import { SensorCard } from '../../widgets/SensorCard';
 import { useLatestReading } from './latestReading';
 import { observeOffscreen } from './offscreen';
 
