@@ -13,12 +13,6 @@ namespace {
 
 using namespace testing;
 
-constexpr std::int64_t kSecond = 1000;
-constexpr std::int64_t kMinute = 60 * kSecond;
-constexpr std::int64_t kHour = 60 * kMinute;
-constexpr std::int64_t kDay = 24 * kHour;
-constexpr std::int64_t kNow = 1'780'000'000'000 - 1'780'000'000'000 % kDay;
-
 std::vector<model::SensorInfo> sensor_list(int count) {
     std::vector<model::SensorInfo> sensors;
     for (int i = 0; i < count; ++i)

@@ -11,12 +11,6 @@ namespace {
 
 using namespace testing;
 
-constexpr std::int64_t kSecond = 1000;
-constexpr std::int64_t kMinute = 60 * kSecond;
-constexpr std::int64_t kHour = 60 * kMinute;
-constexpr std::int64_t kDay = 24 * kHour;
-constexpr std::int64_t kNow = 1'780'000'000'000 - 1'780'000'000'000 % kDay;
-
 TEST(PlanRead, FinestTierThatHoldsTheRangeGroupedWithinMaxPoints) {
     const HistorySettings settings;
     struct Case {

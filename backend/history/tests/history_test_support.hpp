@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -12,6 +13,14 @@
 namespace calidra::history::testing {
 
 using namespace std::chrono_literals;
+
+// Stored times are milliseconds since the epoch.
+constexpr std::int64_t kSecond = 1000;
+constexpr std::int64_t kMinute = 60 * kSecond;
+constexpr std::int64_t kHour = 60 * kMinute;
+constexpr std::int64_t kDay = 24 * kHour;
+// A whole day, so bucket edges fall on round numbers.
+constexpr std::int64_t kNow = 1'780'000'000'000 - 1'780'000'000'000 % kDay;
 
 // A directory of its own under the system's temporary directory, removed afterwards.
 class TempDirectory {

@@ -11,11 +11,6 @@ namespace {
 using namespace testing;
 using model::SensorType;
 
-constexpr std::int64_t kMinute = 60'000;
-constexpr std::int64_t kHour = 3'600'000;
-// A whole day, so bucket edges fall on round numbers.
-constexpr std::int64_t kStart = 1'780'000'000'000 - 1'780'000'000'000 % (24 * kHour);
-
 struct Bucket {
     std::int64_t time;
     double min;
@@ -51,7 +46,7 @@ class HistoryWriterTest : public ::testing::Test {
         query.bind(1, id);
         std::vector<Bucket> rows;
         while (query.step())
-            rows.push_back({query.integer(0) - kStart, query.integer(1) / kValueScale,
+            rows.push_back({query.integer(0) - kNow, query.integer(1) / kValueScale,
                             query.integer(2) / kValueScale, query.integer(3) / kValueScale,
                             query.integer(4)});
         return rows;
@@ -71,9 +66,9 @@ class HistoryWriterTest : public ::testing::Test {
 
 // One second at 95 °C in an hour at 40 °C stays the maximum of its minute and its hour.
 TEST_F(HistoryWriterTest, SpikeSurvivesAsMaximumOfItsMinuteAndHour) {
-    write_each_second("cpu", kStart, kStart + 30 * kMinute + 10'000, 40.0);
-    writer_->write({reading("cpu", 95.0, kStart + 30 * kMinute + 10'000)});
-    write_each_second("cpu", kStart + 30 * kMinute + 11'000, kStart + kHour + kMinute, 40.0);
+    write_each_second("cpu", kNow, kNow + 30 * kMinute + 10'000, 40.0);
+    writer_->write({reading("cpu", 95.0, kNow + 30 * kMinute + 10'000)});
+    write_each_second("cpu", kNow + 30 * kMinute + 11'000, kNow + kHour + kMinute, 40.0);
 
     const auto minutes = buckets("minute");
     ASSERT_EQ(minutes.size(), 60u);  // The open minute after the hour is not rolled yet.
@@ -89,11 +84,11 @@ TEST_F(HistoryWriterTest, SpikeSurvivesAsMaximumOfItsMinuteAndHour) {
 // Readings land in the bucket their time starts in; minutes without readings get no row;
 // readings that are no number are not stored.
 TEST_F(HistoryWriterTest, BucketEdgesAndGaps) {
-    writer_->write({reading("cpu", 50.0, kStart + kMinute - 1)});
-    writer_->write({reading("cpu", 60.0, kStart + kMinute)});
-    writer_->write({reading("cpu", std::nan(""), kStart + kMinute + 1000)});
-    writer_->write({reading("cpu", 70.0, kStart + 10 * kMinute)});
-    writer_->write({reading("cpu", 80.0, kStart + 11 * kMinute)});
+    writer_->write({reading("cpu", 50.0, kNow + kMinute - 1)});
+    writer_->write({reading("cpu", 60.0, kNow + kMinute)});
+    writer_->write({reading("cpu", std::nan(""), kNow + kMinute + 1000)});
+    writer_->write({reading("cpu", 70.0, kNow + 10 * kMinute)});
+    writer_->write({reading("cpu", 80.0, kNow + 11 * kMinute)});
     EXPECT_EQ(buckets("minute"), (std::vector<Bucket>{{0, 50.0, 50.0, 50.0, 1},
                                                       {kMinute, 60.0, 60.0, 60.0, 1},
                                                       {10 * kMinute, 70.0, 70.0, 70.0, 1}}));
@@ -105,7 +100,7 @@ TEST_F(HistoryWriterTest, BucketEdgesAndGaps) {
 TEST_F(HistoryWriterTest, PrunesOldRowsInSmallSteps) {
     settings_.raw.retention = std::chrono::minutes(10);
     settings_.prune_step_rows = 100;
-    write_each_second("cpu", kStart, kStart + 20 * kMinute, 40.0);
+    write_each_second("cpu", kNow, kNow + 20 * kMinute, 40.0);
     // Pruning runs as each minute closes, so the raw tier holds its retention plus at most
     // the minute since.
     EXPECT_LE(raw_rows(), 11 * 60);
@@ -115,7 +110,7 @@ TEST_F(HistoryWriterTest, PrunesOldRowsInSmallSteps) {
     // minute open when the pause began is still rolled up from its readings.
     settings_.prune_step_rows = 5;
     const auto before = raw_rows();
-    writer_->write({reading("cpu", 40.0, kStart + 40 * kMinute)});
+    writer_->write({reading("cpu", 40.0, kNow + 40 * kMinute)});
     EXPECT_EQ(raw_rows(), before + 1 - 5);
     const auto minutes = buckets("minute");
     ASSERT_EQ(minutes.size(), 20u);
@@ -126,8 +121,8 @@ TEST_F(HistoryWriterTest, PrunesOldRowsInSmallSteps) {
 // readings that are gone as they are.
 TEST_F(HistoryWriterTest, ClockJumpingBackBeyondTheRawReadingsKeepsOldBuckets) {
     settings_.raw.retention = std::chrono::minutes(5);
-    write_each_second("cpu", kStart, kStart + 20 * kMinute, 40.0);
-    write_each_second("cpu", kStart + 2 * kMinute, kStart + 4 * kMinute, 90.0);
+    write_each_second("cpu", kNow, kNow + 20 * kMinute, 40.0);
+    write_each_second("cpu", kNow + 2 * kMinute, kNow + 4 * kMinute, 90.0);
     const auto minutes = buckets("minute");
     ASSERT_EQ(minutes.size(), 19u);
     EXPECT_EQ(minutes[2], (Bucket{2 * kMinute, 40.0, 40.0, 40.0, 60}));
@@ -136,9 +131,9 @@ TEST_F(HistoryWriterTest, ClockJumpingBackBeyondTheRawReadingsKeepsOldBuckets) {
 // A clock set back replaces nothing with nonsense: the minutes it covers again are rebuilt
 // from all their readings, old and new, and later minutes roll up as before.
 TEST_F(HistoryWriterTest, ClockJumpingBackwardsKeepsBucketsWhole) {
-    write_each_second("cpu", kStart, kStart + 10 * kMinute, 40.0);
-    write_each_second("cpu", kStart + 5 * kMinute + 500, kStart + 6 * kMinute + 500, 100.0);
-    write_each_second("cpu", kStart + 6 * kMinute + 500, kStart + 12 * kMinute, 40.0);
+    write_each_second("cpu", kNow, kNow + 10 * kMinute, 40.0);
+    write_each_second("cpu", kNow + 5 * kMinute + 500, kNow + 6 * kMinute + 500, 100.0);
+    write_each_second("cpu", kNow + 6 * kMinute + 500, kNow + 12 * kMinute, 40.0);
 
     const auto minutes = buckets("minute");
     ASSERT_EQ(minutes.size(), 11u);
@@ -151,7 +146,7 @@ TEST_F(HistoryWriterTest, ClockJumpingBackwardsKeepsBucketsWhole) {
 // list does not know is kept under its id.
 TEST_F(HistoryWriterTest, StoresSensorDescriptions) {
     sensors_.push_back(sensor("fan1", SensorType::fan, "Fan #1"));
-    writer_->write({reading("cpu", 40.0, kStart), reading("ghost", 1.0, kStart)});
+    writer_->write({reading("cpu", 40.0, kNow), reading("ghost", 1.0, kNow)});
     auto query = db_->prepare("SELECT id, name, sensor_type, hardware FROM sensors ORDER BY id");
     std::vector<std::string> rows;
     while (query.step())

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 
+#include "platform/browser/header_text.hpp"
 #include "platform/browser/system_calls.hpp"
 
 namespace calidra::platform {
@@ -18,25 +19,10 @@ bool same_token(std::string_view given, std::string_view token) {
     return difference == 0;
 }
 
-std::string lowercase(std::string_view text) {
-    std::string result(text);
-    std::ranges::transform(result, result.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return result;
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
-}
-
 std::string_view cookie_value(std::string_view cookie_header, std::string_view name) {
     while (!cookie_header.empty()) {
         const auto end = cookie_header.find(';');
-        const auto pair = trim(cookie_header.substr(0, end));
+        const auto pair = trim_header_space(cookie_header.substr(0, end));
         const auto equals = pair.find('=');
         if (equals != std::string_view::npos && pair.substr(0, equals) == name)
             return pair.substr(equals + 1);
@@ -117,7 +103,7 @@ bool AccessGuard::accepts_bearer(std::string_view authorization_header) const {
     if (token_.empty() || authorization_header.size() < kScheme.size()) return false;
     // The scheme's name is case-insensitive.
     if (lowercase(authorization_header.substr(0, kScheme.size())) != kScheme) return false;
-    return same_token(trim(authorization_header.substr(kScheme.size())), token_);
+    return same_token(trim_header_space(authorization_header.substr(kScheme.size())), token_);
 }
 
 }  // namespace calidra::platform

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/browser/header_text.hpp"
 #include "platform/browser/system_calls.hpp"
 #include "platform/native_socket.hpp"
 
@@ -29,13 +30,6 @@ constexpr milliseconds kWakeInterval{1000};
 // After an error response, what the client still sends is read and dropped for this long,
 // so that closing does not reset the connection before the client has read the response.
 constexpr milliseconds kLingerTime{1000};
-
-std::string lowercase(std::string_view text) {
-    std::string result(text);
-    std::ranges::transform(result, result.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return result;
-}
 
 std::string_view reason_phrase(int status) {
     switch (status) {

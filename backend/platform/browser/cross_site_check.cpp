@@ -4,28 +4,15 @@
 #include <cctype>
 
 #include "core/log.hpp"
+#include "platform/browser/header_text.hpp"
 
 namespace calidra::platform {
 namespace {
 
-std::string lowercase(std::string_view text) {
-    std::string result(text);
-    std::ranges::transform(result, result.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return result;
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
-        text.remove_suffix(1);
-    return text;
-}
-
 // "application/json; charset=utf-8" is JSON too.
 bool is_json_media_type(std::string_view content_type) {
-    return lowercase(trim(content_type.substr(0, content_type.find(';')))) == "application/json";
+    return lowercase(trim_header_space(content_type.substr(0, content_type.find(';')))) ==
+           "application/json";
 }
 
 // Header values go into the log only as short printable text.

@@ -1,5 +1,3 @@
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/random.h>
 #include <sys/socket.h>
@@ -11,15 +9,6 @@
 #include "platform/browser/system_calls.hpp"
 
 namespace calidra::platform::browser_system {
-
-bool is_loopback_literal(std::string_view address) {
-    const std::string text(address);
-    in_addr v4{};
-    if (inet_pton(AF_INET, text.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
-    in6_addr v6{};
-    if (inet_pton(AF_INET6, text.c_str(), &v6) == 1) return IN6_IS_ADDR_LOOPBACK(&v6);
-    return false;
-}
 
 void fill_with_random_bytes(std::span<unsigned char> bytes) {
     if (getrandom(bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size()))
@@ -86,27 +75,6 @@ std::ptrdiff_t send_some(NativeSocket socket, std::span<const char> bytes) {
 
 void shut_down_socket(NativeSocket socket, bool sending_only) {
     shutdown(static_cast<int>(socket), sending_only ? SHUT_WR : SHUT_RDWR);
-}
-
-SocketAddress socket_address(NativeSocket socket, bool far_end) {
-    sockaddr_storage address{};
-    socklen_t length = sizeof(address);
-    auto* generic = reinterpret_cast<sockaddr*>(&address);
-    const int got = far_end ? getpeername(static_cast<int>(socket), generic, &length)
-                            : getsockname(static_cast<int>(socket), generic, &length);
-    if (got != 0) return {};
-    char text[INET6_ADDRSTRLEN] = {};
-    if (address.ss_family == AF_INET) {
-        const auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
-        inet_ntop(AF_INET, &v4->sin_addr, text, sizeof(text));
-        return {text, ntohs(v4->sin_port)};
-    }
-    if (address.ss_family == AF_INET6) {
-        const auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
-        inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof(text));
-        return {text, ntohs(v6->sin6_port)};
-    }
-    return {};
 }
 
 std::string_view platform_name() {

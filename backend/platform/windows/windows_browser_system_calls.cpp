@@ -9,15 +9,6 @@
 
 namespace calidra::platform::browser_system {
 
-bool is_loopback_literal(std::string_view address) {
-    const std::string text(address);
-    in_addr v4{};
-    if (inet_pton(AF_INET, text.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
-    in6_addr v6{};
-    if (inet_pton(AF_INET6, text.c_str(), &v6) == 1) return IN6_IS_ADDR_LOOPBACK(&v6);
-    return false;
-}
-
 void fill_with_random_bytes(std::span<unsigned char> bytes) {
     if (BCryptGenRandom(nullptr, bytes.data(), static_cast<ULONG>(bytes.size()),
                         BCRYPT_USE_SYSTEM_PREFERRED_RNG) != 0) {
@@ -72,28 +63,6 @@ std::ptrdiff_t send_some(NativeSocket socket, std::span<const char> bytes) {
 
 void shut_down_socket(NativeSocket socket, bool sending_only) {
     shutdown(static_cast<SOCKET>(socket), sending_only ? SD_SEND : SD_BOTH);
-}
-
-SocketAddress socket_address(NativeSocket socket, bool far_end) {
-    sockaddr_storage address{};
-    int length = sizeof(address);
-    auto* generic = reinterpret_cast<sockaddr*>(&address);
-    const SOCKET handle = static_cast<SOCKET>(socket);
-    const int got =
-        far_end ? getpeername(handle, generic, &length) : getsockname(handle, generic, &length);
-    if (got != 0) return {};
-    char text[INET6_ADDRSTRLEN] = {};
-    if (address.ss_family == AF_INET) {
-        const auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
-        inet_ntop(AF_INET, &v4->sin_addr, text, sizeof(text));
-        return {text, ntohs(v4->sin_port)};
-    }
-    if (address.ss_family == AF_INET6) {
-        const auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
-        inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof(text));
-        return {text, ntohs(v6->sin6_port)};
-    }
-    return {};
 }
 
 std::string_view platform_name() {

@@ -1,0 +1,12 @@
+#pragma once
+
+// Where this system declares the Berkeley socket calls that the shared socket code uses.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+namespace calidra::platform {
+
+using SystemSocket = int;
+
+}  // namespace calidra::platform
