@@ -30,6 +30,8 @@ export interface AlertActions {
     defaultThresholds: ThresholdPair,
   ): void;
   dismissAlert(sensorId: string): void;
+  /** Drops the active alerts of sensors no longer watched, and their dismissals, without a log event. */
+  withdrawAlerts(sensorIds: readonly string[]): void;
   clearHistory(): void;
 }
 
@@ -109,6 +111,18 @@ export function createAlertStore(now: () => number = Date.now): AlertStore {
         dismissedSensorIds: dismissedSensorIds.includes(sensorId)
           ? dismissedSensorIds
           : [...dismissedSensorIds, sensorId],
+      });
+    },
+
+    withdrawAlerts(sensorIds) {
+      const { activeAlerts, dismissedSensorIds } = get();
+      const withdrawn = new Set(sensorIds);
+      if (!activeAlerts.some((alert) => withdrawn.has(alert.sensorId)) && !dismissedSensorIds.some((id) => withdrawn.has(id))) {
+        return;
+      }
+      set({
+        activeAlerts: activeAlerts.filter((alert) => !withdrawn.has(alert.sensorId)),
+        dismissedSensorIds: dismissedSensorIds.filter((id) => !withdrawn.has(id)),
       });
     },
 

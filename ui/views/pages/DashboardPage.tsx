@@ -7,6 +7,7 @@ import { CategorySections } from './dashboard/CategorySections';
 import { hottestHistory, summarize, thresholdWarnings } from './dashboard/dashboardFigures';
 import { HottestTrend } from './dashboard/HottestTrend';
 import { NoSensors } from './dashboard/NoSensors';
+import { useDashboardLayout } from './dashboard/useDashboardLayout';
 import { StatusLine } from './dashboard/StatusLine';
 import { SummaryCards } from './dashboard/SummaryCards';
 import { ThresholdWarnings } from './dashboard/ThresholdWarnings';
@@ -27,6 +28,9 @@ export function DashboardPage() {
   const thresholds = useSettings((state) => state.thresholds);
   const defaultThresholds = useSettings((state) => state.defaultThresholds);
   const unit = useSettings((state) => state.temperatureUnit);
+  const pinnedIds = useSettings((state) => state.pinnedSensors);
+  const order = useSettings((state) => state.dashboardOrder);
+  const layout = useDashboardLayout(sensors, pinnedIds, order, latestReadings);
 
   const summary = useMemo(() => summarize(sensors, latestReadings), [sensors, latestReadings]);
   const warnings = useMemo(
@@ -47,7 +51,7 @@ export function DashboardPage() {
         <SummaryCards summary={summary} cpuMetrics={cpuMetrics} unit={unit} />
         {hottest.length > 1 && <HottestTrend history={hottest} name={summary.highestName} unit={unit} />}
         <StatusLine warnings={warnings} online={summary.totalSensors} total={sensors.length} />
-        <CategorySections sensors={sensors} />
+        <CategorySections pinned={layout.pinned} others={layout.others} />
       </>
     );
   }
