@@ -28,7 +28,7 @@ function placeUnder(button: HTMLElement): CSSProperties {
 /**
  * A button with three dots that opens a short list of actions. Arrow keys, Home and End
  * move within the list, Escape closes it and gives the focus back to the button; a click
- * elsewhere, Tab, scrolling or resizing close it.
+ * elsewhere or Tab closes it.
  */
 export function ActionMenu({ label, items }: ActionMenuProps) {
   const [place, setPlace] = useState<CSSProperties | null>(null);
@@ -52,14 +52,20 @@ export function ActionMenu({ label, items }: ActionMenuProps) {
       const target = event.target as Node;
       if (!list.current?.contains(target) && !button.current?.contains(target)) setPlace(null);
     };
-    const closeOnMove = () => setPlace(null);
+    // The list follows its button while the page scrolls (a tap can scroll a little on a
+    // phone) and goes once the button has left the view.
+    const follow = () => {
+      const box = button.current?.getBoundingClientRect();
+      const inView = box !== undefined && box.bottom > 0 && box.top < window.innerHeight;
+      setPlace(inView ? placeUnder(button.current as HTMLButtonElement) : null);
+    };
     document.addEventListener('pointerdown', closeFromOutside, true);
-    window.addEventListener('scroll', closeOnMove, true);
-    window.addEventListener('resize', closeOnMove);
+    window.addEventListener('scroll', follow, true);
+    window.addEventListener('resize', follow);
     return () => {
       document.removeEventListener('pointerdown', closeFromOutside, true);
-      window.removeEventListener('scroll', closeOnMove, true);
-      window.removeEventListener('resize', closeOnMove);
+      window.removeEventListener('scroll', follow, true);
+      window.removeEventListener('resize', follow);
     };
   }, [open]);
 
