@@ -9,7 +9,10 @@ import { HiddenSensorsCard } from '../pages/settings/HiddenSensorsCard';
 import { sensorStore } from '../../state/sensorStore';
 import { figureValue, reading, resetStores, sensor, showSensors } from './pageFixtures';
 
-vi.mock('../../state/useSensorData', () => ({ useSensorData: () => undefined }));
+vi.mock('../../state/useSensorData', async (original) => ({
+  ...(await original<typeof import('../../state/useSensorData')>()),
+  useSensorData: () => undefined,
+}));
 
 const machine = [
   sensor('cpu', 'temperature', { name: 'CPU Package' }),

@@ -1,13 +1,15 @@
 import { useMemo } from 'react';
 import { labelSensors } from '../../../state/sensorPreferences';
 import { useSensors, useSettings } from '../../../state/storeHooks';
+import { useSensorList } from '../../../state/useSensorData';
 import { SettingsCard } from './SettingsCard';
 
 /**
- * The hidden sensors, each with the way back. A sensor the program has not listed since it
- * started (Settings starts no data source) is named by its label or, lacking one, its id.
+ * The hidden sensors, each with the way back. Settings starts no data source, so the card
+ * asks for the sensor list itself; a sensor not in it is named by its label or its id.
  */
 export function HiddenSensorsCard() {
+  useSensorList();
   const hiddenIds = useSettings((state) => state.hiddenSensors);
   const labels = useSettings((state) => state.sensorLabels);
   const setSensorHidden = useSettings((state) => state.setSensorHidden);
