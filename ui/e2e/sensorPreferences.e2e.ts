@@ -73,6 +73,7 @@ describe.runIf(built)('sensor labels, hiding and pinning', () => {
     await page.setViewportSize({ width: 390, height: 844 });
     await page.goto(`${program.url}/`);
     await section('Pinned').waitFor();
+    await expect.poll(() => statValue(page, 'Active Sensors').textContent()).toBe('10');
     await saveScreenshot(page, 'sensor-pinned-390');
     await menuOf('Boot drive').click();
     const menu = page.getByRole('menu');
