@@ -16,13 +16,15 @@ export function CardOrderPicker() {
   return (
     <div className="card-order">
       <label htmlFor={id}>Order</label>
-      <select id={id} value={order} onChange={(event) => setDashboardOrder(event.target.value as DashboardOrder)}>
-        {DASHBOARD_ORDERS.map((option) => (
-          <option key={option} value={option}>
-            {ORDER_LABELS[option]}
-          </option>
-        ))}
-      </select>
+      <span className="card-order-select">
+        <select id={id} value={order} onChange={(event) => setDashboardOrder(event.target.value as DashboardOrder)}>
+          {DASHBOARD_ORDERS.map((option) => (
+            <option key={option} value={option}>
+              {ORDER_LABELS[option]}
+            </option>
+          ))}
+        </select>
+      </span>
     </div>
   );
 }
