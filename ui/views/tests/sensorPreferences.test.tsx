@@ -130,6 +130,20 @@ describe('sensor preferences on screen', () => {
     expect(settingsStore.getState().sensorLabels.cpu).toBe(expected);
   });
 
+  it('keeps Tab within the rename dialog', () => {
+    showSensors(machine);
+    render(<DashboardPage />);
+    openMenu('CPU Package');
+    fireEvent.click(screen.getByRole('menuitem', { name: 'Rename…' }));
+    const field = screen.getByRole('textbox', { name: 'Name' });
+    const save = screen.getByRole('button', { name: 'Save' });
+    save.focus();
+    fireEvent.keyDown(save, { key: 'Tab' });
+    expect(document.activeElement).toBe(field);
+    fireEvent.keyDown(field, { key: 'Tab', shiftKey: true });
+    expect(document.activeElement).toBe(save);
+  });
+
   it('an emptied name, or the reported one, gives the sensor its own name back', () => {
     act(() => settingsStore.getState().renameSensor('cpu', 'Mine'));
     showSensors(machine);

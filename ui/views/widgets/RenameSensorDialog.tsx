@@ -51,6 +51,15 @@ export function RenameSensorDialog({ sensor, onRename, onClose }: RenameSensorDi
     } else if (event.key === 'Enter' && event.target === input.current) {
       event.preventDefault();
       commit();
+    } else if (event.key === 'Tab') {
+      // The page behind is out of reach while the dialog is open, so Tab goes round within it.
+      const stops = [...event.currentTarget.querySelectorAll<HTMLElement>('input, button')];
+      const at = stops.indexOf(document.activeElement as HTMLElement);
+      const next = at + (event.shiftKey ? -1 : 1);
+      if (next < 0 || next >= stops.length) {
+        event.preventDefault();
+        stops.at(next < 0 ? -1 : 0)?.focus();
+      }
     }
   };
   // A click inside the panel leaves the focus in the field, so only leaving the dialog
