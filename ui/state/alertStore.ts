@@ -32,6 +32,8 @@ export interface AlertActions {
   dismissAlert(sensorId: string): void;
   /** Drops the active alerts of sensors no longer watched, and their dismissals, without a log event. */
   withdrawAlerts(sensorIds: readonly string[]): void;
+  /** Names the active alerts as the sensors are named now; the log keeps the names it was written with. */
+  relabelAlerts(sensors: readonly SensorInfo[]): void;
   clearHistory(): void;
 }
 
@@ -123,6 +125,18 @@ export function createAlertStore(now: () => number = Date.now): AlertStore {
       set({
         activeAlerts: activeAlerts.filter((alert) => !withdrawn.has(alert.sensorId)),
         dismissedSensorIds: dismissedSensorIds.filter((id) => !withdrawn.has(id)),
+      });
+    },
+
+    relabelAlerts(sensors) {
+      const names = new Map(sensors.map((sensor) => [sensor.id, sensor.name]));
+      const { activeAlerts } = get();
+      const renamed = (alert: AlertRecord) => (names.get(alert.sensorId) ?? alert.sensorName) !== alert.sensorName;
+      if (!activeAlerts.some(renamed)) return;
+      set({
+        activeAlerts: activeAlerts.map((alert) =>
+          renamed(alert) ? { ...alert, sensorName: names.get(alert.sensorId) as string } : alert,
+        ),
       });
     },
 

@@ -83,7 +83,9 @@ export function createSensorStore(settings: SettingsStore, alerts: AlertStore): 
 
   settings.subscribe((now, before) => {
     if (now.sensorLabels === before.sensorLabels && now.hiddenSensors === before.hiddenSensors) return;
-    store.setState({ sensors: shown(store.getState().discoveredSensors) });
+    const sensors = shown(store.getState().discoveredSensors);
+    store.setState({ sensors });
+    if (now.sensorLabels !== before.sensorLabels) alerts.getState().relabelAlerts(sensors);
     const newlyHidden = now.hiddenSensors.filter((id) => !before.hiddenSensors.includes(id));
     // A hidden sensor is no longer evaluated, so an alert it raised would never clear.
     if (newlyHidden.length > 0) alerts.getState().withdrawAlerts(newlyHidden);

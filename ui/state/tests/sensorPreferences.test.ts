@@ -96,6 +96,18 @@ describe('the sensors every page is given', () => {
     expect(alerts.getState().activeAlerts.map((a) => [a.sensorId, a.sensorName])).toEqual([['gpu', 'Graphics']]);
   });
 
+  it('rename the active alerts of a renamed sensor, and leave the log as it was written', () => {
+    const { settings, alerts, sensors } = stores();
+    sensors.getState().addReadings([reading('cpu', 99), reading('gpu', 95)]);
+    const gpuAlert = alerts.getState().activeAlerts[1];
+    settings.getState().renameSensor('cpu', 'Processor');
+    expect(alerts.getState().activeAlerts.map((a) => a.sensorName)).toEqual(['Processor', 'Sensor gpu']);
+    expect(alerts.getState().activeAlerts[1]).toBe(gpuAlert);
+    expect(alerts.getState().alertHistory.map((a) => a.sensorName)).toEqual(['Sensor gpu', 'Sensor cpu']);
+    settings.getState().renameSensor('cpu', '');
+    expect(alerts.getState().activeAlerts[0]?.sensorName).toBe('Sensor cpu');
+  });
+
   it('withdraw the active alert of a sensor as it is hidden, without a log event', () => {
     const { settings, alerts, sensors } = stores();
     sensors.getState().addReadings([reading('cpu', 99), reading('gpu', 95)]);
