@@ -119,9 +119,9 @@ export function createAlertStore(now: () => number = Date.now): AlertStore {
     withdrawAlerts(sensorIds) {
       const { activeAlerts, dismissedSensorIds } = get();
       const withdrawn = new Set(sensorIds);
-      if (!activeAlerts.some((alert) => withdrawn.has(alert.sensorId)) && !dismissedSensorIds.some((id) => withdrawn.has(id))) {
-        return;
-      }
+      const affected =
+        activeAlerts.some((alert) => withdrawn.has(alert.sensorId)) || dismissedSensorIds.some((id) => withdrawn.has(id));
+      if (!affected) return;
       set({
         activeAlerts: activeAlerts.filter((alert) => !withdrawn.has(alert.sensorId)),
         dismissedSensorIds: dismissedSensorIds.filter((id) => !withdrawn.has(id)),

@@ -101,7 +101,8 @@ const STORED_VALUE_CLEANERS: { [F in keyof SettingsData]?: (stored: never) => Se
   sensorLabels: storedSensorLabels,
   hiddenSensors: storedSensorIds,
   pinnedSensors: storedSensorIds,
-  dashboardOrder: (order: string) => (DASHBOARD_ORDERS.includes(order as DashboardOrder) ? (order as DashboardOrder) : 'discovered'),
+  dashboardOrder: (order: string) =>
+    DASHBOARD_ORDERS.includes(order as DashboardOrder) ? (order as DashboardOrder) : 'discovered',
 };
 
 /** `ids` with `id` in it or not, as `member` says; the same list when nothing changes. */

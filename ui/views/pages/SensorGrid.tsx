@@ -25,7 +25,13 @@ interface LiveSensorCardProps {
  * showed while it is off screen. With hundreds of sensors changing on every batch, only the
  * dozen cards in view redraw; the others catch up as they come into view.
  */
-const LiveSensorCard = memo(function LiveSensorCard({ sensor, thresholds, enterDelayMs, actions, pinned }: LiveSensorCardProps) {
+const LiveSensorCard = memo(function LiveSensorCard({
+  sensor,
+  thresholds,
+  enterDelayMs,
+  actions,
+  pinned,
+}: LiveSensorCardProps) {
   const box = useRef<HTMLDivElement>(null);
   const [held, setHeld] = useState<{ reading: SensorReading | null } | null>(null);
   const id = sensor.id;

@@ -109,7 +109,15 @@ export function ActionMenu({ label, items }: ActionMenuProps) {
       </button>
       {open &&
         createPortal(
-          <div ref={list} id={listId} role="menu" aria-label={label} className="action-menu" style={place} onKeyDown={moveFocus}>
+          <div
+            ref={list}
+            id={listId}
+            role="menu"
+            aria-label={label}
+            className="action-menu"
+            style={place}
+            onKeyDown={moveFocus}
+          >
             {items.map((item) => (
               <button
                 key={item.label}

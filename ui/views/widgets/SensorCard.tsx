@@ -47,7 +47,13 @@ function menuItems(sensor: ShownSensor, actions: SensorCardActions, pinned: bool
  * One sensor: name, origin, value, level and time of the reading. Memoised, so on each
  * batch only the cards whose reading changed redraw.
  */
-export const SensorCard = memo(function SensorCard({ sensor, reading, thresholds, actions, pinned = false }: SensorCardProps) {
+export const SensorCard = memo(function SensorCard({
+  sensor,
+  reading,
+  thresholds,
+  actions,
+  pinned = false,
+}: SensorCardProps) {
   const offline = sensor.status === 'offline' || sensor.status === 'unavailable';
   // A reading whose value the back end could not express (null) has nothing to show either.
   const value = typeof reading?.temperature === 'number' ? reading.temperature : null;
