@@ -1,4 +1,4 @@
-import { useEffect, useId, useLayoutEffect, useRef, useState, type KeyboardEvent, type CSSProperties } from 'react';
+import { memo, useEffect, useId, useLayoutEffect, useRef, useState, type CSSProperties, type KeyboardEvent } from 'react';
 import { createPortal } from 'react-dom';
 
 export interface ActionMenuItem {
@@ -30,7 +30,7 @@ function placeUnder(button: HTMLElement): CSSProperties {
  * move within the list, Escape closes it and gives the focus back to the button; a click
  * elsewhere or Tab closes it.
  */
-export function ActionMenu({ label, items }: ActionMenuProps) {
+export const ActionMenu = memo(function ActionMenu({ label, items }: ActionMenuProps) {
   const [place, setPlace] = useState<CSSProperties | null>(null);
   const button = useRef<HTMLButtonElement>(null);
   const list = useRef<HTMLDivElement>(null);
@@ -139,4 +139,4 @@ export function ActionMenu({ label, items }: ActionMenuProps) {
         )}
     </>
   );
-}
+});

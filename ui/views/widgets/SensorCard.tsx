@@ -1,4 +1,4 @@
-import { memo } from 'react';
+import { memo, useMemo } from 'react';
 import { isEstimated, type SensorReading } from '../../state/records';
 import type { ShownSensor } from '../../state/sensorPreferences';
 import { temperatureLevel, type ThresholdPair } from '../../state/thresholds';
@@ -65,6 +65,8 @@ export const SensorCard = memo(function SensorCard({
   const barFill = isTemperature && value !== null ? Math.min(100, Math.max(0, (value / BAR_FULL_SCALE) * 100)) : 0;
   const valueKind = unavailable ? 'unavailable' : isTemperature ? 'temperature' : 'reading';
   const showHardware = sensor.hardwareName !== '' && sensor.hardwareName !== 'Unknown Hardware';
+  // Built once per sensor, not per reading, so the menu is left alone on every batch.
+  const items = useMemo(() => actions && menuItems(sensor, actions, pinned), [sensor, actions, pinned]);
   // A renamed sensor keeps the name its hardware reports in its details.
   const details = [sensor.originalName, showHardware ? sensor.hardwareName : undefined].filter(Boolean).join(' · ');
 
@@ -81,7 +83,7 @@ export const SensorCard = memo(function SensorCard({
         <span className="sensor-card-source" data-testid="source-badge">
           {sourceLabel(sensor.source)}
         </span>
-        {actions && <ActionMenu label={`Actions for ${sensor.name}`} items={menuItems(sensor, actions, pinned)} />}
+        {items && <ActionMenu label={`Actions for ${sensor.name}`} items={items} />}
       </div>
       {details !== '' && <div className="sensor-card-hardware">{details}</div>}
 
