@@ -3,6 +3,7 @@ import { useSensors, useSettings } from '../../state/storeHooks';
 import { useSensorData } from '../../state/useSensorData';
 import { SkeletonGrid } from '../charts/SkeletonGrid';
 import { AdminBanner } from './dashboard/AdminBanner';
+import { AllSensorsHidden } from './dashboard/AllSensorsHidden';
 import { CategorySections } from './dashboard/CategorySections';
 import { hottestHistory, summarize, thresholdWarnings } from './dashboard/dashboardFigures';
 import { HottestTrend } from './dashboard/HottestTrend';
@@ -17,6 +18,7 @@ import { FadeIn } from './FadeIn';
 export function DashboardPage() {
   useSensorData();
   const sensors = useSensors((state) => state.sensors);
+  const hiddenCount = useSensors((state) => state.discoveredSensors.length - state.sensors.length);
   const latestReadings = useSensors((state) => state.latestReadings);
   const history = useSensors((state) => state.history);
   const isLoading = useSensors((state) => state.isLoading);
@@ -44,6 +46,7 @@ export function DashboardPage() {
 
   let body;
   if (isLoading) body = <SkeletonGrid count={8} />;
+  else if (sensors.length === 0 && hiddenCount > 0) body = <AllSensorsHidden hidden={hiddenCount} />;
   else if (sensors.length === 0) body = <NoSensors stoppedReason={stoppedReason} />;
   else {
     body = (

@@ -1,4 +1,5 @@
 import { act, fireEvent, render, screen, within } from '@testing-library/react';
+import { MemoryRouter } from 'react-router';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { labelSensors } from '../../state/sensorPreferences';
 import { settingsStore, type DashboardOrder } from '../../state/settingsStore';
@@ -67,6 +68,15 @@ describe('sensor preferences on screen', () => {
 
     act(() => settingsStore.getState().setSensorHidden('gpu', false));
     expect(figureValue('Active Sensors')).toBe('5');
+  });
+
+  it('says so when every sensor is hidden, rather than that none was found', () => {
+    act(() => ['cpu', 'gpu'].forEach((id) => settingsStore.getState().setSensorHidden(id, true)));
+    showSensors(machine.slice(0, 2));
+    render(<DashboardPage />, { wrapper: MemoryRouter });
+    expect(screen.getByRole('heading', { name: 'Every Sensor Is Hidden' })).toBeTruthy();
+    expect(screen.getByText(/All 2 sensors found are hidden/)).toBeTruthy();
+    expect(screen.getByRole('link', { name: 'Show them again in Settings' }).getAttribute('href')).toBe('/settings');
   });
 
   it('pins a sensor into the first section and unpins it', () => {
