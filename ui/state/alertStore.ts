@@ -30,6 +30,10 @@ export interface AlertActions {
     defaultThresholds: ThresholdPair,
   ): void;
   dismissAlert(sensorId: string): void;
+  /** Drops the active alerts of sensors no longer watched, and their dismissals, without a log event. */
+  withdrawAlerts(sensorIds: readonly string[]): void;
+  /** Names the active alerts as the sensors are named now; the log keeps the names it was written with. */
+  relabelAlerts(sensors: readonly SensorInfo[]): void;
   clearHistory(): void;
 }
 
@@ -109,6 +113,30 @@ export function createAlertStore(now: () => number = Date.now): AlertStore {
         dismissedSensorIds: dismissedSensorIds.includes(sensorId)
           ? dismissedSensorIds
           : [...dismissedSensorIds, sensorId],
+      });
+    },
+
+    withdrawAlerts(sensorIds) {
+      const { activeAlerts, dismissedSensorIds } = get();
+      const withdrawn = new Set(sensorIds);
+      const affected =
+        activeAlerts.some((alert) => withdrawn.has(alert.sensorId)) || dismissedSensorIds.some((id) => withdrawn.has(id));
+      if (!affected) return;
+      set({
+        activeAlerts: activeAlerts.filter((alert) => !withdrawn.has(alert.sensorId)),
+        dismissedSensorIds: dismissedSensorIds.filter((id) => !withdrawn.has(id)),
+      });
+    },
+
+    relabelAlerts(sensors) {
+      const names = new Map(sensors.map((sensor) => [sensor.id, sensor.name]));
+      const { activeAlerts } = get();
+      const renamed = (alert: AlertRecord) => (names.get(alert.sensorId) ?? alert.sensorName) !== alert.sensorName;
+      if (!activeAlerts.some(renamed)) return;
+      set({
+        activeAlerts: activeAlerts.map((alert) =>
+          renamed(alert) ? { ...alert, sensorName: names.get(alert.sensorId) as string } : alert,
+        ),
       });
     },
 

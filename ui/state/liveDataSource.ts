@@ -98,6 +98,21 @@ export function startBackendSource(store: SensorStore, client: BackendClient = s
   };
 }
 
+/**
+ * The back end's sensor list, asked for once, for a page that names sensors but starts no
+ * source; an empty or failed answer, or a list that arrived meanwhile, leaves the store alone.
+ */
+export async function loadSensorList(store: SensorStore, client: BackendClient = shellClient): Promise<void> {
+  try {
+    const sensors = await client.invokeCommand<SensorInfo[]>('get_sensors');
+    if (Array.isArray(sensors) && sensors.length > 0 && store.getState().discoveredSensors.length === 0) {
+      store.getState().setSensors(sensors);
+    }
+  } catch (error) {
+    console.error('[useSensorPolling] Failed to read the sensor list:', error);
+  }
+}
+
 /** The demo source's start: the simulator's fixed sensor list. */
 export function seedDemoSensors(store: SensorStore, simulator: DemoSimulator): void {
   store.getState().setSensors(simulator.discoverSensors());

@@ -4,12 +4,16 @@ import { createStore, type StoreApi } from 'zustand/vanilla';
 import { alertStore, type AlertStore } from './alertStore';
 import { HistorySnapshot } from './historySnapshot';
 import type { BridgeDiagnostics, CpuMetrics, SensorInfo, SensorReading } from './records';
+import { shownSensors, type ShownSensor } from './sensorPreferences';
 import { settingsStore, type SettingsStore } from './settingsStore';
 
 export const HISTORY_LIMIT = 900;
 
 export interface SensorData {
-  sensors: readonly SensorInfo[];
+  /** The sensor list as last delivered, in delivery order. */
+  discoveredSensors: readonly SensorInfo[];
+  /** What every page shows: `discoveredSensors` under the user's labels, without the hidden ones. */
+  sensors: readonly ShownSensor[];
   latestReadings: ReadonlyMap<string, SensorReading>;
   /** Per sensor id, oldest first, at most `maxEntries` long. */
   history: ReadonlyMap<string, readonly SensorReading[]>;
@@ -33,7 +37,13 @@ export type SensorState = SensorData & SensorActions;
 export type SensorStore = StoreApi<SensorState>;
 
 export function createSensorStore(settings: SettingsStore, alerts: AlertStore): SensorStore {
-  return createStore<SensorState>()((set, get) => ({
+  const shown = (discovered: readonly SensorInfo[]) => {
+    const { sensorLabels, hiddenSensors } = settings.getState();
+    return shownSensors(discovered, sensorLabels, hiddenSensors);
+  };
+
+  const store = createStore<SensorState>()((set, get) => ({
+    discoveredSensors: [],
     sensors: [],
     latestReadings: new Map(),
     history: HistorySnapshot.empty,
@@ -65,11 +75,22 @@ export function createSensorStore(settings: SettingsStore, alerts: AlertStore): 
       set({ history: HistorySnapshot.of(history) });
     },
 
-    setSensors: (sensors) => set({ sensors }),
+    setSensors: (discoveredSensors) => set({ discoveredSensors, sensors: shown(discoveredSensors) }),
     setLoading: (isLoading) => set({ isLoading }),
     setCpuMetrics: (cpuMetrics) => set({ cpuMetrics }),
     setDiagnostics: (diagnostics) => set({ diagnostics }),
   }));
+
+  settings.subscribe((now, before) => {
+    if (now.sensorLabels === before.sensorLabels && now.hiddenSensors === before.hiddenSensors) return;
+    const sensors = shown(store.getState().discoveredSensors);
+    store.setState({ sensors });
+    if (now.sensorLabels !== before.sensorLabels) alerts.getState().relabelAlerts(sensors);
+    const newlyHidden = now.hiddenSensors.filter((id) => !before.hiddenSensors.includes(id));
+    // A hidden sensor is no longer evaluated, so an alert it raised would never clear.
+    if (newlyHidden.length > 0) alerts.getState().withdrawAlerts(newlyHidden);
+  });
+  return store;
 }
 
 export const sensorStore: SensorStore = createSensorStore(settingsStore, alertStore);

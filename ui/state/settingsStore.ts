@@ -2,13 +2,23 @@
 // change and restored from it, synchronously, before the first screen is drawn.
 import { createJSONStorage, persist, type StateStorage } from 'zustand/middleware';
 import { createStore, type StoreApi } from 'zustand/vanilla';
-import { validateCooldown, validatePollingInterval, validateThresholds } from './settingsValidation';
+import {
+  storedSensorIds,
+  storedSensorLabels,
+  validateCooldown,
+  validatePollingInterval,
+  validateSensorLabel,
+  validateThresholds,
+} from './settingsValidation';
 import { thresholdsFor, type ThresholdMap, type ThresholdPair } from './thresholds';
 
 export const SETTINGS_STORAGE_KEY = 'calidra-settings';
 
 export type TemperatureUnit = 'C' | 'F';
 export type ThemeName = 'dark' | 'midnight' | 'cyberpunk';
+/** How the Dashboard orders the cards within each section. */
+export type DashboardOrder = 'discovered' | 'hottest' | 'name';
+export const DASHBOARD_ORDERS: readonly DashboardOrder[] = ['discovered', 'hottest', 'name'];
 
 export interface NotificationPreferences {
   enabled: boolean;
@@ -34,6 +44,13 @@ export interface SettingsData {
   demoMode: boolean;
   /** Decorative animation off: pulses, fades, glides and springs. */
   reduceMotion: boolean;
+  /** The user's own name per sensor id, shown wherever the sensor's name is. */
+  sensorLabels: Readonly<Record<string, string>>;
+  /** Sensor ids left out of every page, figure and alert (still recorded in history). */
+  hiddenSensors: readonly string[];
+  /** Sensor ids the Dashboard shows first, in their own section. */
+  pinnedSensors: readonly string[];
+  dashboardOrder: DashboardOrder;
 }
 
 export interface SettingsActions {
@@ -47,6 +64,11 @@ export interface SettingsActions {
   setTheme(theme: ThemeName): void;
   setDemoMode(enabled: boolean): void;
   setReduceMotion(enabled: boolean): void;
+  /** An empty label (after trimming) gives the sensor its own name back. */
+  renameSensor(sensorId: string, label: string): void;
+  setSensorHidden(sensorId: string, hidden: boolean): void;
+  setSensorPinned(sensorId: string, pinned: boolean): void;
+  setDashboardOrder(order: DashboardOrder): void;
   getThresholdsForSensor(sensorId: string): ThresholdPair;
 }
 
@@ -66,9 +88,28 @@ export const DEFAULT_SETTINGS: Readonly<SettingsData> = Object.freeze({
   demoMode: false,
   // Until a choice is stored, the system's own request for less motion decides instead.
   reduceMotion: false,
+  sensorLabels: {},
+  hiddenSensors: [],
+  pinnedSensors: [],
+  dashboardOrder: 'discovered',
 });
 
 const SETTINGS_FIELDS = Object.keys(DEFAULT_SETTINGS) as (keyof SettingsData)[];
+
+// Fields whose stored value is cleaned entry by entry; the others are taken as stored.
+const STORED_VALUE_CLEANERS: { [F in keyof SettingsData]?: (stored: never) => SettingsData[F] } = {
+  sensorLabels: storedSensorLabels,
+  hiddenSensors: storedSensorIds,
+  pinnedSensors: storedSensorIds,
+  dashboardOrder: (order: string) =>
+    DASHBOARD_ORDERS.includes(order as DashboardOrder) ? (order as DashboardOrder) : 'discovered',
+};
+
+/** `ids` with `id` in it or not, as `member` says; the same list when nothing changes. */
+function withMember(ids: readonly string[], id: string, member: boolean): readonly string[] {
+  if (ids.includes(id) === member) return ids;
+  return member ? [...ids, id] : ids.filter((other) => other !== id);
+}
 
 function jsonKind(value: unknown): string {
   if (value === null) return 'null';
@@ -85,7 +126,8 @@ function mergeStoredSettings(stored: unknown, current: SettingsState): SettingsS
     if (!Object.hasOwn(stored as object, field)) continue;
     const value = (stored as Record<string, unknown>)[field];
     if (jsonKind(value) === jsonKind(DEFAULT_SETTINGS[field])) {
-      Object.assign(restored, { [field]: value });
+      const clean = STORED_VALUE_CLEANERS[field] as ((stored: unknown) => unknown) | undefined;
+      Object.assign(restored, { [field]: clean ? clean(value) : value });
     } else {
       console.warn(`[SettingsStore] Ignoring stored "${field}": expected ${jsonKind(DEFAULT_SETTINGS[field])}`);
     }
@@ -139,6 +181,14 @@ export function createSettingsStore(
         setTheme: (theme) => set({ theme }),
         setDemoMode: (demoMode) => set({ demoMode }),
         setReduceMotion: (reduceMotion) => set({ reduceMotion }),
+        renameSensor(sensorId, label) {
+          const kept = validateSensorLabel(label);
+          const others = Object.entries(get().sensorLabels).filter(([id]) => id !== sensorId);
+          set({ sensorLabels: Object.fromEntries(kept === '' ? others : [...others, [sensorId, kept]]) });
+        },
+        setSensorHidden: (sensorId, hidden) => set({ hiddenSensors: withMember(get().hiddenSensors, sensorId, hidden) }),
+        setSensorPinned: (sensorId, pinned) => set({ pinnedSensors: withMember(get().pinnedSensors, sensorId, pinned) }),
+        setDashboardOrder: (dashboardOrder) => set({ dashboardOrder }),
         getThresholdsForSensor(sensorId) {
           const { thresholds, defaultThresholds } = get();
           return thresholdsFor(sensorId, thresholds, defaultThresholds);

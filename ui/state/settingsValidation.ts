@@ -20,3 +20,35 @@ export function validateCooldown(seconds: number): void {
   if (!Number.isFinite(seconds)) throw new Error('Cooldown must be a finite number');
   if (seconds < 60) throw new Error('Notification cooldown must be at least 60 seconds');
 }
+
+/** Longest label a user may give a sensor, in characters. */
+export const SENSOR_LABEL_MAX_LENGTH = 64;
+
+/** The label as it is kept: without surrounding blanks; empty means the sensor's own name. */
+export function validateSensorLabel(label: string): string {
+  if (typeof label !== 'string') throw new Error('Sensor label must be text');
+  const trimmed = label.trim();
+  if ([...trimmed].length > SENSOR_LABEL_MAX_LENGTH) {
+    throw new Error(`Sensor label must be at most ${SENSOR_LABEL_MAX_LENGTH} characters`);
+  }
+  return trimmed;
+}
+
+// Stored sensor preferences are cleaned entry by entry: one malformed label or id is
+// dropped on its own rather than costing the user every other one.
+
+/** The stored labels that would pass `validateSensorLabel` and are not empty. */
+export function storedSensorLabels(stored: Readonly<Record<string, unknown>>): Record<string, string> {
+  const labels: Record<string, string> = {};
+  for (const [sensorId, label] of Object.entries(stored)) {
+    if (typeof label !== 'string') continue;
+    const trimmed = label.trim();
+    if (trimmed !== '' && [...trimmed].length <= SENSOR_LABEL_MAX_LENGTH) labels[sensorId] = trimmed;
+  }
+  return labels;
+}
+
+/** The stored ids that are non-empty text, each once, in stored order. */
+export function storedSensorIds(stored: readonly unknown[]): string[] {
+  return [...new Set(stored.filter((id): id is string => typeof id === 'string' && id !== ''))];
+}

@@ -2,7 +2,7 @@
 // exactly one source while the page is shown and swaps it when demo mode changes.
 import { useEffect } from 'react';
 import { demoSimulator } from './demoSimulator';
-import { seedDemoSensors, startBackendSource, startDemoPolling, usesDemoData } from './liveDataSource';
+import { loadSensorList, seedDemoSensors, startBackendSource, startDemoPolling, usesDemoData } from './liveDataSource';
 import { sensorStore } from './sensorStore';
 import { useSettings } from './storeHooks';
 
@@ -11,6 +11,19 @@ export function useSensorData(): void {
   const useDemo = usesDemoData(demoMode);
   useSensorPolling(!useDemo);
   useDemoSensorPolling(useDemo);
+}
+
+/**
+ * The sensor list without readings, for a page that names sensors (Settings) and may be
+ * the first one opened; a list already known is kept.
+ */
+export function useSensorList(): void {
+  const useDemo = usesDemoData(useSettings((state) => state.demoMode));
+  useEffect(() => {
+    if (sensorStore.getState().discoveredSensors.length > 0) return;
+    if (useDemo) sensorStore.getState().setSensors(demoSimulator.discoverSensors());
+    else void loadSensorList(sensorStore);
+  }, [useDemo]);
 }
 
 export function useSensorPolling(enabled = true): void {

@@ -9,6 +9,7 @@ import './frame.css';
 import './widgets.css';
 import './charts.css';
 import './pages.css';
+import './dialogs.css';
 import './dashboard.css';
 import './chartsPage.css';
 import './pages/parts.css';

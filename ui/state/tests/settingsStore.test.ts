@@ -112,6 +112,10 @@ describe('persistence', () => {
       'theme',
       'demoMode',
       'reduceMotion',
+      'sensorLabels',
+      'hiddenSensors',
+      'pinnedSensors',
+      'dashboardOrder',
     ]);
     expect(record.state).toEqual(DEFAULT_SETTINGS);
     store.getState().setDemoMode(true);

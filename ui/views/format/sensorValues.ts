@@ -1,6 +1,7 @@
 // How a value of each sensor type is written. Values arrive in the base unit of their type;
 // temperatures stay Celsius everywhere except on screen.
-import type { SensorInfo, SensorType } from '../../state/records';
+import type { SensorType } from '../../state/records';
+import { reportedName, type ShownSensor } from '../../state/sensorPreferences';
 import { settingsStore } from '../../state/settingsStore';
 import { toDecimals } from './numbers';
 
@@ -64,9 +65,12 @@ const LEVEL_UNITS: readonly [RegExp, string][] = [
 ];
 
 /** A sensor's value with the unit its type, or for a level its name, gives it. */
-export function formatReadingOf(value: number, sensor: Pick<SensorInfo, 'id' | 'name' | 'sensorType'>): string {
+export function formatReadingOf(
+  value: number,
+  sensor: Pick<ShownSensor, 'id' | 'name' | 'originalName' | 'sensorType'>,
+): string {
   if (sensor.sensorType === 'level') {
-    const unit = LEVEL_UNITS.find(([pattern]) => pattern.test(sensor.name) || pattern.test(sensor.id));
+    const unit = LEVEL_UNITS.find(([pattern]) => pattern.test(reportedName(sensor)) || pattern.test(sensor.id));
     if (unit) return `${toDecimals(value, 1)}${unit[1]}`;
   }
   return formatSensorValue(value, sensor.sensorType);

@@ -3,10 +3,12 @@ import { useSensors, useSettings } from '../../state/storeHooks';
 import { useSensorData } from '../../state/useSensorData';
 import { SkeletonGrid } from '../charts/SkeletonGrid';
 import { AdminBanner } from './dashboard/AdminBanner';
+import { AllSensorsHidden } from './dashboard/AllSensorsHidden';
 import { CategorySections } from './dashboard/CategorySections';
 import { hottestHistory, summarize, thresholdWarnings } from './dashboard/dashboardFigures';
 import { HottestTrend } from './dashboard/HottestTrend';
 import { NoSensors } from './dashboard/NoSensors';
+import { useDashboardLayout } from './dashboard/useDashboardLayout';
 import { StatusLine } from './dashboard/StatusLine';
 import { SummaryCards } from './dashboard/SummaryCards';
 import { ThresholdWarnings } from './dashboard/ThresholdWarnings';
@@ -16,6 +18,7 @@ import { FadeIn } from './parts/FadeIn';
 export function DashboardPage() {
   useSensorData();
   const sensors = useSensors((state) => state.sensors);
+  const hiddenCount = useSensors((state) => state.discoveredSensors.length - state.sensors.length);
   const latestReadings = useSensors((state) => state.latestReadings);
   const history = useSensors((state) => state.history);
   const isLoading = useSensors((state) => state.isLoading);
@@ -27,6 +30,9 @@ export function DashboardPage() {
   const thresholds = useSettings((state) => state.thresholds);
   const defaultThresholds = useSettings((state) => state.defaultThresholds);
   const unit = useSettings((state) => state.temperatureUnit);
+  const pinnedIds = useSettings((state) => state.pinnedSensors);
+  const order = useSettings((state) => state.dashboardOrder);
+  const layout = useDashboardLayout(sensors, pinnedIds, order, latestReadings);
 
   const summary = useMemo(() => summarize(sensors, latestReadings), [sensors, latestReadings]);
   const warnings = useMemo(
@@ -40,6 +46,7 @@ export function DashboardPage() {
 
   let body;
   if (isLoading) body = <SkeletonGrid count={8} />;
+  else if (sensors.length === 0 && hiddenCount > 0) body = <AllSensorsHidden hidden={hiddenCount} />;
   else if (sensors.length === 0) body = <NoSensors stoppedReason={stoppedReason} />;
   else {
     body = (
@@ -47,7 +54,7 @@ export function DashboardPage() {
         <SummaryCards summary={summary} cpuMetrics={cpuMetrics} unit={unit} />
         {hottest.length > 1 && <HottestTrend history={hottest} name={summary.highestName} unit={unit} />}
         <StatusLine warnings={warnings} online={summary.totalSensors} total={sensors.length} />
-        <CategorySections sensors={sensors} />
+        <CategorySections pinned={layout.pinned} others={layout.others} />
       </>
     );
   }

@@ -1,6 +1,7 @@
 import { useEffect, useMemo, useState } from 'react';
 import { useStore } from 'zustand';
 import { usesDemoData } from '../../state/liveDataSource';
+import { labelSensors } from '../../state/sensorPreferences';
 import { sensorStatsStore } from '../../state/sensorStats';
 import { resetStats, startBackendStats, startDemoStats } from '../../state/sensorStatsSource';
 import { sensorStore } from '../../state/sensorStore';
@@ -29,7 +30,16 @@ export function SensorsPage() {
   useSensorData();
   const demo = usesDemoData(useSettings((state) => state.demoMode));
   const unit = useSettings((state) => state.temperatureUnit);
-  const sensors = useSensors((state) => state.sensors);
+  const shown = useSensors((state) => state.sensors);
+  const discovered = useSensors((state) => state.discoveredSensors);
+  const labels = useSettings((state) => state.sensorLabels);
+  const hiddenIds = useSettings((state) => state.hiddenSensors);
+  const [showHidden, setShowHidden] = useState(false);
+  const hiddenCount = discovered.length - shown.length;
+  const sensors = useMemo(
+    () => (showHidden ? labelSensors(discovered, labels) : shown),
+    [showHidden, discovered, labels, shown],
+  );
   const stats = useStore(sensorStatsStore, (state) => state.stats);
   const [text, setText] = useState('');
   const [category, setCategory] = useState('');
@@ -84,6 +94,12 @@ export function SensorsPage() {
               </option>
             ))}
           </select>
+          {(hiddenCount > 0 || showHidden) && (
+            <label className="sensor-table-show-hidden">
+              <input type="checkbox" checked={showHidden} onChange={(event) => setShowHidden(event.target.checked)} />
+              Show hidden ({hiddenCount})
+            </label>
+          )}
           <span className="sensor-table-count">
             {rows.length} of {sensors.length}
           </span>
@@ -119,7 +135,13 @@ export function SensorsPage() {
             </thead>
             <tbody>
               {rows.map((sensor) => (
-                <SensorTableRow key={sensor.id} sensor={sensor} stats={stats.get(sensor.id)} unit={unit} />
+                <SensorTableRow
+                  key={sensor.id}
+                  sensor={sensor}
+                  stats={stats.get(sensor.id)}
+                  unit={unit}
+                  hidden={showHidden && hiddenIds.includes(sensor.id)}
+                />
               ))}
             </tbody>
           </table>

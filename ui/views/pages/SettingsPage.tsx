@@ -5,6 +5,7 @@ import { CRITICAL, PRIMARY, SAFE, WARNING } from '../format/colors';
 import { platformWords } from '../format/platformWords';
 import { FadeIn } from './parts/FadeIn';
 import { PageTitle } from './parts/PageTitle';
+import { HiddenSensorsCard } from './settings/HiddenSensorsCard';
 import { SettingsCard } from './settings/SettingsCard';
 import { SettingSlider } from './settings/SettingSlider';
 import { SwitchRow } from './settings/SwitchRow';
@@ -114,6 +115,8 @@ export function SettingsPage() {
           />
         </SettingsCard>
       </div>
+
+      <HiddenSensorsCard />
 
       <SettingsCard title="🎨 Theme Customization" color="rgba(255, 255, 255, 0.5)">
         <ThemePicker />

@@ -15,6 +15,7 @@ export function figureValue(label: string): string | null | undefined {
 export function resetStores(): void {
   act(() => {
     sensorStore.setState({
+      discoveredSensors: [],
       sensors: [],
       latestReadings: new Map(),
       history: new Map(),
@@ -22,7 +23,14 @@ export function resetStores(): void {
       cpuMetrics: null,
       diagnostics: null,
     });
-    settingsStore.setState({ thresholds: {}, temperatureUnit: 'C' });
+    settingsStore.setState({
+      thresholds: {},
+      temperatureUnit: 'C',
+      sensorLabels: {},
+      hiddenSensors: [],
+      pinnedSensors: [],
+      dashboardOrder: 'discovered',
+    });
   });
 }
 

@@ -1,6 +1,7 @@
 // The Cooling page's sensors: every fan, pump and fan controller, whatever hardware it
 // belongs to, and the gauge scale and colour of each fan.
 import type { SensorInfo } from '../../../state/records';
+import { reportedName } from '../../../state/sensorPreferences';
 import type { SparklinePoint } from '../../charts/Sparkline';
 import { PRIMARY, SAFE, WARNING } from '../../format/colors';
 import { sharedTimestamps, valuesByTime, type History } from '../parts/readingValues';
@@ -12,7 +13,7 @@ export interface CoolingSets {
 }
 
 export function isCoolingSensor(sensor: SensorInfo): boolean {
-  const name = sensor.name.toLowerCase();
+  const name = reportedName(sensor).toLowerCase();
   return sensor.sensorType === 'fan' || sensor.id.includes('cooling') || name.includes('fan') || name.includes('pump');
 }
 

@@ -1,5 +1,6 @@
 // The CPU page's figures and the choice of the sensors behind its two trends.
 import type { CpuMetrics, SensorInfo, SensorReading } from '../../../state/records';
+import { reportedName } from '../../../state/sensorPreferences';
 import { groupSensors } from '../parts/groupSensors';
 import { sensorFigure } from '../parts/readingValues';
 
@@ -84,7 +85,7 @@ export function cpuTrendSensors(sensors: readonly SensorInfo[], groups: CpuGroup
     (sensor) =>
       isCpuSensor(sensor) &&
       sensor.sensorType === 'temperature' &&
-      PACKAGE_NAME_MARKS.some((mark) => sensor.name.toLowerCase().includes(mark)),
+      PACKAGE_NAME_MARKS.some((mark) => reportedName(sensor).toLowerCase().includes(mark)),
   );
   const totalLoad = sensors.find((sensor) => sensor.id === TOTAL_LOAD_ID && isCpuSensor(sensor));
   return {

@@ -1,13 +1,17 @@
 import { memo } from 'react';
 import type { SensorInfo } from '../../../state/records';
+import type { ShownSensor } from '../../../state/sensorPreferences';
+import { settingsStore } from '../../../state/settingsStore';
 import type { SensorStats } from '../../../state/sensorStats';
 import { formatSensorValue } from '../../format/sensorValues';
 
 interface RowProps {
-  sensor: SensorInfo;
+  sensor: ShownSensor;
   stats: SensorStats | undefined;
   /** Only there so that a change of unit redraws the figures. */
   unit: string;
+  /** Shown only when the table is asked to list hidden sensors too. */
+  hidden: boolean;
 }
 
 function figure(value: number | undefined, sensor: SensorInfo): string {
@@ -20,6 +24,7 @@ function sameFigures(before: RowProps, after: RowProps): boolean {
   return (
     before.sensor === after.sensor &&
     before.unit === after.unit &&
+    before.hidden === after.hidden &&
     a?.current === b?.current &&
     a?.min === b?.min &&
     a?.max === b?.max &&
@@ -28,11 +33,22 @@ function sameFigures(before: RowProps, after: RowProps): boolean {
 }
 
 /** One sensor's line; it redraws only when one of its own figures changed. */
-export const SensorTableRow = memo(function SensorTableRow({ sensor, stats }: RowProps) {
+export const SensorTableRow = memo(function SensorTableRow({ sensor, stats, hidden }: RowProps) {
   return (
-    <tr>
+    <tr className={hidden ? 'sensor-table-hidden-row' : undefined}>
       <th scope="row" className="sensor-table-name" title={sensor.id}>
         {sensor.name}
+        {sensor.originalName && <span className="sensor-table-original">{sensor.originalName}</span>}
+        {hidden && (
+          <button
+            type="button"
+            className="sensor-table-unhide"
+            aria-label={`Show ${sensor.name} again`}
+            onClick={() => settingsStore.getState().setSensorHidden(sensor.id, false)}
+          >
+            Unhide
+          </button>
+        )}
       </th>
       <td className="sensor-table-hardware">{sensor.hardwareName}</td>
       <td className="sensor-table-category">{sensor.category}</td>

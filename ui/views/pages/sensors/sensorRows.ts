@@ -1,5 +1,6 @@
 // The Sensors table's rows: which sensors a filter keeps and in what order they stand.
 import type { SensorInfo } from '../../../state/records';
+import { reportedName, type ShownSensor } from '../../../state/sensorPreferences';
 import type { SensorStats } from '../../../state/sensorStats';
 
 export type SensorColumn = 'name' | 'hardware' | 'category' | 'current' | 'min' | 'max' | 'mean';
@@ -21,14 +22,16 @@ const textOf: Record<'name' | 'hardware' | 'category', (sensor: SensorInfo) => s
   category: (sensor) => sensor.category,
 };
 
-/** Sensors whose name, hardware or id holds the text (any case) in the chosen category. */
-export function filterSensors(sensors: readonly SensorInfo[], filter: SensorFilter): SensorInfo[] {
+/** Sensors whose label, reported name, hardware or id holds the text (any case) in the chosen category. */
+export function filterSensors<S extends ShownSensor>(sensors: readonly S[], filter: SensorFilter): S[] {
   const needle = filter.text.trim().toLocaleLowerCase();
   return sensors.filter(
     (sensor) =>
       (filter.category === '' || sensor.category === filter.category) &&
       (needle === '' ||
-        [sensor.name, sensor.hardwareName, sensor.id].some((text) => text.toLocaleLowerCase().includes(needle))),
+        [sensor.name, reportedName(sensor), sensor.hardwareName, sensor.id].some((text) =>
+          text.toLocaleLowerCase().includes(needle),
+        )),
   );
 }
 
@@ -36,11 +39,11 @@ export function filterSensors(sensors: readonly SensorInfo[], filter: SensorFilt
  * Sorted by the column; sensors without a figure yet go last either way, and ties keep
  * the name order so rows do not jump between equal values.
  */
-export function sortSensors(
-  sensors: readonly SensorInfo[],
+export function sortSensors<S extends SensorInfo>(
+  sensors: readonly S[],
   stats: ReadonlyMap<string, SensorStats>,
   sort: SensorSort,
-): SensorInfo[] {
+): S[] {
   const direction = sort.descending ? -1 : 1;
   const byName = (a: SensorInfo, b: SensorInfo) => a.name.localeCompare(b.name, undefined, { numeric: true });
   const { column } = sort;

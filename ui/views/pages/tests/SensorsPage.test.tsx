@@ -3,6 +3,8 @@ import { MotionGlobalConfig } from 'motion/react';
 import { MemoryRouter } from 'react-router';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { sensorStatsStore, type SensorStats } from '../../../state/sensorStats';
+import { sensorStore } from '../../../state/sensorStore';
+import { settingsStore } from '../../../state/settingsStore';
 import { sensor } from '../../../state/tests/fixtures';
 import { SensorsPage } from '../SensorsPage';
 import { installShell, resetPageState, showSensors } from './pageSetup';
@@ -76,5 +78,26 @@ describe('SensorsPage', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Reset Min/Max' }));
     await waitFor(() => expect(screen.getByRole('row', { name: /GPU Core/ }).textContent).not.toContain('70.0°C'));
     expect(shell.invoke.mock.calls.some(([command]) => command === 'reset_sensor_stats')).toBe(true);
+  });
+
+  it('names sensors by their labels with the reported name beside, and lists hidden ones on request', async () => {
+    act(() => {
+      sensorStore.getState().setSensors(sensors);
+      settingsStore.getState().renameSensor('cpu', 'Processor');
+      settingsStore.getState().setSensorHidden('fan', true);
+    });
+    render(<SensorsPage />, { wrapper: MemoryRouter });
+    await waitFor(() => expect(screen.getByRole('row', { name: /Processor/ }).textContent).toContain('90.0°C'));
+    expect(names()).toEqual(['GPU Core', 'ProcessorCPU Package']);
+    expect(screen.getByText('2 of 2')).toBeTruthy();
+    fireEvent.change(screen.getByRole('searchbox', { name: 'Filter sensors' }), { target: { value: 'pack' } });
+    expect(names()).toEqual(['ProcessorCPU Package']);
+    fireEvent.change(screen.getByRole('searchbox', { name: 'Filter sensors' }), { target: { value: '' } });
+
+    fireEvent.click(screen.getByRole('checkbox', { name: 'Show hidden (1)' }));
+    expect(names()).toEqual(['Chassis FanUnhide', 'GPU Core', 'ProcessorCPU Package']);
+    fireEvent.click(screen.getByRole('button', { name: 'Show Chassis Fan again' }));
+    expect(settingsStore.getState().hiddenSensors).toEqual([]);
+    expect(names()).toEqual(['Chassis Fan', 'GPU Core', 'ProcessorCPU Package']);
   });
 });
