@@ -1,6 +1,5 @@
 #include "core/supervisor.hpp"
 
-#include <algorithm>
 #include <cstdio>
 #include <thread>
 #include <unordered_set>
@@ -154,15 +153,11 @@ bool Supervisor::await_discovery() {
 
         connection_->apply_discovery(*message);
         auto sensors = connection_->sensors();
-        const auto temperatures =
-            std::count_if(sensors.begin(), sensors.end(), [](const model::SensorInfo& sensor) {
-                return sensor.sensorType == model::SensorType::temperature;
-            });
-        log_line("[MAIN] Discovery complete: " + std::to_string(sensors.size()) + " sensors (" +
-                 std::to_string(temperatures) + " temperature) (" +
-                 seconds_with_one_decimal(Clock::now() - start_) + "s)");
         auto diagnostics = connection_->diagnostics();
         diagnostics.bridgeState = model::BridgeState::running;
+        log_line("[MAIN] Discovery complete: " + std::to_string(sensors.size()) + " sensors (" +
+                 std::to_string(diagnostics.parsedTemperatureCount) + " temperature) (" +
+                 seconds_with_one_decimal(Clock::now() - start_) + "s)");
         settle_start([&](model::SensorCache& state) {
             state.sensors = std::move(sensors);
             state.diagnostics = std::move(diagnostics);
