@@ -16,7 +16,6 @@ namespace {
 
 constexpr const char* kNotFoundText =
     "Sensor bridge not found. Running in fallback mode (CPU usage only).";
-constexpr const char* kNoDiscoveryText = "Bridge did not respond within 15 seconds";
 constexpr const char* kCrashedText = "Bridge crashed during hardware scan";
 constexpr const char* kReadyPayload = "\"ready\"";
 
@@ -76,7 +75,8 @@ void Supervisor::run() {
     }
     connection_ = std::move(std::get<bridge::Connected>(outcome).connection);
     log_line("[MAIN] Sensor bridge spawned and connected via TCP");
-    log_line("[MAIN] Waiting for discovery (timeout: 15s)...");
+    log_line("[MAIN] Waiting for discovery (timeout: " +
+             seconds_text(environment_.timings.discovery_budget) + "s)...");
     if (await_discovery()) run_main_loop();
 }
 
@@ -127,8 +127,10 @@ bool Supervisor::await_discovery() {
         // ends the wait before the first one.
         if (Clock::now() - start_ >= timings.discovery_budget) {
             log_line("[MAIN] Discovery timeout \u2014 proceeding without sensors");
-            settle_start([](model::SensorCache& state) {
-                state.diagnostics.errorLog = kNoDiscoveryText;
+            const std::string reason = "Bridge did not respond within " +
+                                       seconds_text(timings.discovery_budget) + " seconds";
+            settle_start([&](model::SensorCache& state) {
+                state.diagnostics.errorLog = reason;
                 state.diagnostics.bridgeState = model::BridgeState::running;
             });
             return true;
