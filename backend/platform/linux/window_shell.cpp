@@ -5,13 +5,13 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <deque>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "platform/browser/command_call.hpp"
+#include "platform/browser/held_events.hpp"
 #include "platform/browser/page_script.hpp"
 #include "platform/linux/preferred_languages.hpp"
 #include "platform/linux/tray_icon.hpp"
@@ -23,8 +23,6 @@ constexpr const char* kScheme = "calidra";
 constexpr const char* kHost = "app";
 constexpr const char* kPageUri = "calidra://app/";
 constexpr const char* kMessageChannel = "calidra";
-// Events held for a page that never attaches (one that failed to load) stop here.
-constexpr std::size_t kHeldEventLimit = 256;
 // A renderer that keeps crashing would take the machine's CPU with it if each crash
 // brought a reload: a few reloads in this window, then the window says so instead.
 constexpr int kReloadsAfterCrashes = 3;
@@ -113,7 +111,7 @@ struct WindowShell::Page {
     WebKitWebView* view = nullptr;
     // Set once the current document's bridge object has told the shell it is there.
     bool attached = false;
-    std::deque<std::string> held_events;
+    HeldEvents<std::string> held_events;
     // There while closing the window is to keep the program in the tray.
     std::unique_ptr<TrayIcon> tray;
     std::chrono::steady_clock::time_point first_crash_in_window;
@@ -158,8 +156,7 @@ struct WindowShell::Page {
     void deliver(std::string envelope) {
         if (!view) return;
         if (!attached) {
-            if (held_events.size() == kHeldEventLimit) held_events.pop_front();
-            held_events.push_back(std::move(envelope));
+            held_events.hold(std::move(envelope));
             return;
         }
         push_to_page(envelope);
@@ -167,10 +164,8 @@ struct WindowShell::Page {
 
     void attach() {
         attached = true;
-        while (!held_events.empty()) {
-            push_to_page(held_events.front());
-            held_events.pop_front();
-        }
+        for (const auto& envelope : held_events.release())
+            push_to_page(envelope);
     }
 
     void push_to_page(const std::string& envelope) {
