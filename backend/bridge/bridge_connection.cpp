@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "bridge/bridge_reader.hpp"
+#include "core/clock.hpp"
 #include "core/log.hpp"
 #include "platform/heap.hpp"
 
@@ -67,6 +68,20 @@ void BridgeConnection::note_burst(std::size_t wire_bytes, bool drained) {
     if (!drained) return;
     release_due_ = burst_bytes_ >= kBurstWorthReleasing;
     burst_bytes_ = 0;
+}
+
+model::BridgeDiagnostics BridgeConnection::diagnostics() const {
+    model::BridgeDiagnostics diagnostics;
+    diagnostics.bridgeRunning = true;
+    diagnostics.bridgeConnected = connected_;
+    diagnostics.bridgeFailed = false;
+    diagnostics.bridgePath = bridge_path_;
+    diagnostics.lastRefresh = core::unix_millis_now();
+    diagnostics.errorLog = decoding_.error_log;
+    diagnostics.bridgePid = decoding_.bridge_pid;
+    diagnostics.lastPayloadTimestamp = decoding_.last_payload_timestamp;
+    diagnostics.jsonParseErrors = decoding_.json_parse_errors;
+    return diagnostics;
 }
 
 void BridgeConnection::close() {

@@ -3,9 +3,6 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "bridge/line_channel.hpp"
@@ -14,20 +11,9 @@
 #include "bridge/wire_records.hpp"
 #include "core/timings.hpp"
 #include "model/records.hpp"
-#include "model/sensor_types.hpp"
 #include "platform/loopback_sockets.hpp"
 
 namespace calidra::bridge {
-
-// The readings and CPU metrics of one "readings" message.
-struct ReadingsBatch {
-    std::vector<model::SensorReading> readings;
-    model::CpuMetrics metrics;
-};
-
-// The bridge's sensor type text lower-cased and looked up; unknown text becomes `level`,
-// with a log line each time.
-model::SensorType map_sensor_type(std::string_view text);
 
 // One launched and connected bridge. Owned by one thread (the supervisor's); the reader
 // thread that feeds it shares only the line channel.
@@ -49,32 +35,16 @@ class BridgeConnection {
     // reader's blocked read ends. Runs once; later calls do nothing.
     void close();
 
-    // Takes over a "discovery" message: elevation, sensor list and hardware list, each
-    // only when the message carries it; writes the discovery report.
-    void apply_discovery(const BridgeMessage& discovery);
-
-    ReadingsBatch interpret_readings(const std::vector<BridgeReading>& readings) const;
-
-    // A snapshot of the connection for the diagnostics page, without a readings batch to
-    // compare with, and with one: then the discovered sensors that the batch did not
-    // report are listed as ignored.
+    // A snapshot of the connection for the diagnostics page: the line's side of it, to
+    // which the message interpreter adds what the discovery said.
     model::BridgeDiagnostics diagnostics() const;
-    model::BridgeDiagnostics diagnostics(const std::unordered_set<std::string>& reported_ids) const;
 
     bool connected() const { return connected_; }
     // What the line channel went through: how much it held, and how often the bridge had to
     // wait for room.
     LineChannelCounters channel_counters() const { return lines_.counters(); }
-    const std::vector<model::SensorInfo>& sensors() const { return sensors_; }
 
   private:
-    // What the metrics need to know about a discovered processor sensor.
-    struct CpuSensorRole {
-        bool total_load = false;
-        bool package_power = false;
-    };
-
-    model::BridgeDiagnostics snapshot(const std::unordered_set<std::string>* reported_ids) const;
     // Once a burst of lines has been taken and the channel is empty again, the memory it
     // needed is handed back to the system at the next receive.
     void note_burst(std::size_t wire_bytes, bool drained);
@@ -85,12 +55,6 @@ class BridgeConnection {
     core::Timings timings_;
     bool connected_ = true;
     bool closed_ = false;
-
-    std::vector<model::SensorInfo> sensors_;
-    std::vector<std::string> hardware_list_;
-    bool elevated_ = false;
-    // The first "CPU" sensor of each id in `sensors_`, rebuilt with it.
-    std::unordered_map<std::string, CpuSensorRole> cpu_sensors_;
 
     LineDecodingState decoding_;
     TrafficLog traffic_;

@@ -30,7 +30,7 @@ std::string describe_peer(const platform::TcpStream& connection) {
 // wait. The deadline counts from the launch call's return, not from the listener's start.
 std::variant<platform::TcpStream, Failed> accept_bridge_connection(
     platform::LoopbackListener& listener, const platform::LaunchedProcess& bridge,
-    const core::Timings& timings, std::string_view no_connection) {
+    const core::Timings& timings, std::string_view no_connection_cause) {
     const auto deadline = Clock::now() + timings.accept_deadline;
     try {
         listener.set_blocking(false);
@@ -47,7 +47,9 @@ std::variant<platform::TcpStream, Failed> accept_bridge_connection(
         }
         if (!connection) {
             if (Clock::now() >= deadline) {
-                return Failed{std::string(no_connection)};
+                return Failed{"Bridge did not connect within " +
+                              core::seconds_text(timings.accept_deadline) + " seconds " +
+                              std::string(no_connection_cause)};
             }
             // Wakes at once for a connection: the sooner its owner is checked, the less
             // likely a bridge that sends its lines and closes has already gone.
@@ -108,10 +110,11 @@ LaunchOutcome launch_bridge(const std::filesystem::path& executable,
         return ElevationRefused{};
     }
     core::log_line(std::string(terms.accepted));
-    core::log_line("[BRIDGE] Waiting for bridge TCP connection (15s timeout)...");
+    core::log_line("[BRIDGE] Waiting for bridge TCP connection (" +
+                   core::seconds_text(timings.accept_deadline) + "s timeout)...");
 
     auto accepted =
-        accept_bridge_connection(*listener, *launch.process, timings, terms.no_connection);
+        accept_bridge_connection(*listener, *launch.process, timings, terms.no_connection_cause);
     if (auto* failed = std::get_if<Failed>(&accepted)) return std::move(*failed);
     auto stream = std::get<platform::TcpStream>(std::move(accepted));
     listener.reset();

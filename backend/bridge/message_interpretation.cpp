@@ -1,12 +1,12 @@
+#include "bridge/message_interpretation.hpp"
+
 #include <algorithm>
 #include <array>
 
 #include "bridge/ascii_case_folding.hpp"
-#include "bridge/bridge_connection.hpp"
 #include "core/clock.hpp"
 #include "core/log.hpp"
 
-// Turning decoded messages into the published records; members of BridgeConnection.
 namespace calidra::bridge {
 namespace {
 
@@ -69,7 +69,7 @@ model::SensorType map_sensor_type(std::string_view text) {
     return SensorType::level;
 }
 
-void BridgeConnection::apply_discovery(const BridgeMessage& discovery) {
+void MessageInterpreter::apply_discovery(const BridgeMessage& discovery) {
     if (discovery.isElevated) {
         elevated_ = *discovery.isElevated;
         core::log_line(std::string("[SENSORS] Bridge elevated (Administrator): ") +
@@ -100,7 +100,7 @@ void BridgeConnection::apply_discovery(const BridgeMessage& discovery) {
     }
 }
 
-ReadingsBatch BridgeConnection::interpret_readings(
+ReadingsBatch MessageInterpreter::interpret_readings(
     const std::vector<BridgeReading>& readings) const {
     const std::uint64_t batch_time = core::unix_millis_now();
     ReadingsBatch batch;
@@ -144,25 +144,10 @@ ReadingsBatch BridgeConnection::interpret_readings(
     return batch;
 }
 
-model::BridgeDiagnostics BridgeConnection::diagnostics() const {
-    return snapshot(nullptr);
-}
-
-model::BridgeDiagnostics BridgeConnection::diagnostics(
-    const std::unordered_set<std::string>& reported_ids) const {
-    return snapshot(&reported_ids);
-}
-
-model::BridgeDiagnostics BridgeConnection::snapshot(
-    const std::unordered_set<std::string>* reported_ids) const {
-    model::BridgeDiagnostics diagnostics;
-    diagnostics.bridgeRunning = true;
-    diagnostics.bridgeConnected = connected_;
+void MessageInterpreter::describe(model::BridgeDiagnostics& diagnostics,
+                                  const std::unordered_set<std::string>* reported_ids) const {
     diagnostics.bridgeElevated = elevated_;
-    diagnostics.bridgeFailed = false;
-    diagnostics.bridgePath = bridge_path_;
     diagnostics.sensorCount = static_cast<std::uint32_t>(sensors_.size());
-    diagnostics.lastRefresh = core::unix_millis_now();
     for (const auto& sensor : sensors_) {
         diagnostics.rawSensorNames.push_back(sensor.name);
         if (reported_ids && !reported_ids->contains(sensor.id)) {
@@ -171,13 +156,8 @@ model::BridgeDiagnostics BridgeConnection::snapshot(
         }
     }
     diagnostics.hardwareList = hardware_list_;
-    diagnostics.errorLog = decoding_.error_log;
     diagnostics.rawSensorCount = diagnostics.sensorCount;
     diagnostics.parsedTemperatureCount = temperature_count(sensors_);
-    diagnostics.bridgePid = decoding_.bridge_pid;
-    diagnostics.lastPayloadTimestamp = decoding_.last_payload_timestamp;
-    diagnostics.jsonParseErrors = decoding_.json_parse_errors;
-    return diagnostics;
 }
 
 }  // namespace calidra::bridge

@@ -1,20 +1,10 @@
 #pragma once
 
-#include <string>
-#include <string_view>
+#include "platform/app_handle.hpp"
 
 namespace calidra::core {
 
-// The running application as the back end sees it: the way to send named events with a
-// JSON payload to every listener of the page.
-class AppHandle {
-  public:
-    virtual ~AppHandle() = default;
-
-    // Only queues the event and returns at once: it is called with the cache lock held,
-    // so waiting for the page could deadlock with a command waiting for that lock. A
-    // failure to deliver is the shell's to swallow.
-    virtual void emit(std::string_view event, std::string payload_json) = 0;
-};
+// The back end emits straight into the shell, which is the application's handle itself.
+using platform::AppHandle;
 
 }  // namespace calidra::core

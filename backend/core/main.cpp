@@ -17,7 +17,6 @@
 #include "core/page_error_log.hpp"
 #include "core/retry_command.hpp"
 #include "core/setup_hook.hpp"
-#include "core/shell_app_handle.hpp"
 #include "core/supervisor.hpp"
 #include "history/history_commands.hpp"
 #include "history/history_store.hpp"
@@ -141,7 +140,7 @@ void run(const core::AppOptions& options) {
     shell_for_commands->store(shell.get());
     if (const auto address = shell->page_address())
         std::cout << core::app_config::kProductName << " is running at " << *address << std::endl;
-    const std::shared_ptr<core::AppHandle> app = std::make_shared<core::ShellAppHandle>(shell);
+    const std::shared_ptr<core::AppHandle> app = shell;
     const core::SensorThreadBody supervisor =
         [elevate = options.elevate_bridge, verbose = options.verbose](
             std::shared_ptr<core::AppHandle> app_handle, model::SensorCacheHandle sensor_cache) {

@@ -1,6 +1,5 @@
 #include "core/supervisor.hpp"
 
-#include <algorithm>
 #include <cstdio>
 #include <thread>
 #include <unordered_set>
@@ -17,7 +16,6 @@ namespace {
 
 constexpr const char* kNotFoundText =
     "Sensor bridge not found. Running in fallback mode (CPU usage only).";
-constexpr const char* kNoDiscoveryText = "Bridge did not respond within 15 seconds";
 constexpr const char* kCrashedText = "Bridge crashed during hardware scan";
 constexpr const char* kReadyPayload = "\"ready\"";
 
@@ -77,7 +75,8 @@ void Supervisor::run() {
     }
     connection_ = std::move(std::get<bridge::Connected>(outcome).connection);
     log_line("[MAIN] Sensor bridge spawned and connected via TCP");
-    log_line("[MAIN] Waiting for discovery (timeout: 15s)...");
+    log_line("[MAIN] Waiting for discovery (timeout: " +
+             seconds_text(environment_.timings.discovery_budget) + "s)...");
     if (await_discovery()) run_main_loop();
 }
 
@@ -128,8 +127,10 @@ bool Supervisor::await_discovery() {
         // ends the wait before the first one.
         if (Clock::now() - start_ >= timings.discovery_budget) {
             log_line("[MAIN] Discovery timeout \u2014 proceeding without sensors");
-            settle_start([](model::SensorCache& state) {
-                state.diagnostics.errorLog = kNoDiscoveryText;
+            const std::string reason = "Bridge did not respond within " +
+                                       seconds_text(timings.discovery_budget) + " seconds";
+            settle_start([&](model::SensorCache& state) {
+                state.diagnostics.errorLog = reason;
                 state.diagnostics.bridgeState = model::BridgeState::running;
             });
             return true;
@@ -152,17 +153,12 @@ bool Supervisor::await_discovery() {
         }
         if (message->type != "discovery") continue;
 
-        connection_->apply_discovery(*message);
-        auto sensors = connection_->sensors();
-        const auto temperatures =
-            std::count_if(sensors.begin(), sensors.end(), [](const model::SensorInfo& sensor) {
-                return sensor.sensorType == model::SensorType::temperature;
-            });
+        interpreter_.apply_discovery(*message);
+        auto sensors = interpreter_.sensors();
+        auto diagnostics = running_diagnostics();
         log_line("[MAIN] Discovery complete: " + std::to_string(sensors.size()) + " sensors (" +
-                 std::to_string(temperatures) + " temperature) (" +
+                 std::to_string(diagnostics.parsedTemperatureCount) + " temperature) (" +
                  seconds_with_one_decimal(Clock::now() - start_) + "s)");
-        auto diagnostics = connection_->diagnostics();
-        diagnostics.bridgeState = model::BridgeState::running;
         settle_start([&](model::SensorCache& state) {
             state.sensors = std::move(sensors);
             state.diagnostics = std::move(diagnostics);
@@ -212,9 +208,9 @@ void Supervisor::handle_message(const bridge::BridgeMessage& message) {
     }
 }
 
-// A new connection knows no sensors until its discovery, and a bridge may send heartbeats
-// while it scans: taking only a discovery that comes first would leave every later batch
-// interpreted against an empty list (no CPU metrics, no sensor count) for good.
+// A relaunched bridge's interpreter knows no sensors until its discovery, and a bridge may
+// send heartbeats while it scans: taking only a discovery that comes first would leave every
+// later batch interpreted against an empty list (no CPU metrics, no sensor count) for good.
 std::optional<bridge::BridgeMessage> Supervisor::await_rediscovery() {
     const auto& timings = environment_.timings;
     const auto deadline = Clock::now() + timings.post_restart_receive_timeout;
@@ -240,12 +236,11 @@ std::optional<bridge::BridgeMessage> Supervisor::await_rediscovery() {
 }
 
 void Supervisor::publish_readings(const std::vector<bridge::BridgeReading>& readings) {
-    const auto batch = connection_->interpret_readings(readings);
+    const auto batch = interpreter_.interpret_readings(readings);
     std::unordered_set<std::string> reported_ids;
     for (const auto& reading : batch.readings)
         reported_ids.insert(reading.sensorId);
-    auto diagnostics = connection_->diagnostics(reported_ids);
-    diagnostics.bridgeState = model::BridgeState::running;
+    auto diagnostics = running_diagnostics(&reported_ids);
     // Readings, metrics and diagnostics of one batch change together: a command never sees
     // a mix of two batches.
     cache_->with_lock([&](model::SensorCache& state) {
@@ -279,6 +274,7 @@ bool Supervisor::restart(std::uint32_t& failure_count) {
     if (auto* connected = std::get_if<bridge::Connected>(&outcome)) {
         connection_->close();
         connection_ = std::move(connected->connection);
+        interpreter_ = {};
         failure_count = 0;
         if (auto first = await_rediscovery()) handle_message(*first);
         return true;
@@ -302,15 +298,22 @@ bool Supervisor::restart(std::uint32_t& failure_count) {
 }
 
 void Supervisor::adopt_discovery(const bridge::BridgeMessage& discovery) {
-    connection_->apply_discovery(discovery);
-    auto sensors = connection_->sensors();
-    auto diagnostics = connection_->diagnostics();
-    diagnostics.bridgeState = model::BridgeState::running;
+    interpreter_.apply_discovery(discovery);
+    auto sensors = interpreter_.sensors();
+    auto diagnostics = running_diagnostics();
     cache_->with_lock([&](model::SensorCache& state) {
         state.sensors = std::move(sensors);
         state.diagnostics = std::move(diagnostics);
         app_.emit("diagnostics-update", model::to_json(state.diagnostics));
     });
+}
+
+model::BridgeDiagnostics Supervisor::running_diagnostics(
+    const std::unordered_set<std::string>* reported_ids) const {
+    auto diagnostics = connection_->diagnostics();
+    interpreter_.describe(diagnostics, reported_ids);
+    diagnostics.bridgeState = model::BridgeState::running;
+    return diagnostics;
 }
 
 void run_supervisor(AppHandle& app, model::SensorCacheHandle cache, bool elevate_bridge,

@@ -7,10 +7,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "bridge/bridge_connection.hpp"
 #include "bridge/bridge_launch.hpp"
+#include "bridge/message_interpretation.hpp"
 #include "core/app_handle.hpp"
 #include "core/timings.hpp"
 #include "model/sensor_cache.hpp"
@@ -81,6 +83,10 @@ class Supervisor {
     // loop to handle.
     std::optional<bridge::BridgeMessage> await_rediscovery();
     void adopt_discovery(const bridge::BridgeMessage& discovery);
+    // The connection's diagnostics with what the bridge's discovery said, for a running
+    // bridge; given a batch's ids, with the sensors it did not report.
+    model::BridgeDiagnostics running_diagnostics(
+        const std::unordered_set<std::string>* reported_ids = nullptr) const;
 
     AppHandle& app_;
     model::SensorCacheHandle cache_;
@@ -88,6 +94,8 @@ class Supervisor {
     Clock::time_point start_;
     std::filesystem::path bridge_path_;
     std::unique_ptr<bridge::BridgeConnection> connection_;
+    // What the current connection's bridge has told; replaced with the connection.
+    bridge::MessageInterpreter interpreter_;
 };
 
 // The start-up hook's entry for the supervisor's thread, with the program's environment.

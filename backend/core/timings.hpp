@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 namespace calidra::core {
 
@@ -33,5 +35,13 @@ struct Timings {
     milliseconds sampler_start_pause{500};
     milliseconds sampler_pass_pause{1000};
 };
+
+// A timing as the log and the diagnostics write it in seconds: "15" for the default
+// waits, "0.2" for a test's 200 ms.
+inline std::string seconds_text(milliseconds timing) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", std::chrono::duration<double>(timing).count());
+    return text;
+}
 
 }  // namespace calidra::core

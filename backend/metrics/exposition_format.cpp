@@ -75,15 +75,6 @@ void append_header(std::string& out, std::string_view name, std::string_view hel
     out += '\n';
 }
 
-bool is_valid_utf8(std::string_view text) {
-    for (std::size_t pos = 0; pos < text.size();) {
-        const auto length = model::utf8_sequence_length(text, pos);
-        if (length == 0) return false;
-        pos += length;
-    }
-    return true;
-}
-
 void append_escaped(std::string& out, std::string_view valid_text) {
     for (const char c : valid_text) {
         if (c == '\\') {
@@ -101,7 +92,7 @@ void append_escaped(std::string& out, std::string_view valid_text) {
 void append_label(std::string& out, std::string_view name, std::string_view value) {
     out += name;
     out += "=\"";
-    if (is_valid_utf8(value)) {
+    if (model::is_valid_utf8(value)) {
         append_escaped(out, value);
     } else {
         append_escaped(out, model::to_valid_utf8(value));

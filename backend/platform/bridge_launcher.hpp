@@ -39,8 +39,9 @@ struct LaunchTerms {
     std::string_view failed_before_code;
     std::string_view failed_after_code;
     std::string_view accepted;
-    // The launch's failure text when the bridge never connected.
-    std::string_view no_connection;
+    // What likely went wrong when the bridge never connected, closing the launch's failure
+    // text "Bridge did not connect within {seconds} seconds {cause}".
+    std::string_view no_connection_cause;
     // The diagnostics' text when the first launch was refused.
     std::string_view refused_at_start;
     // The diagnostics' text and the log line when a relaunch was refused.

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/app_handle.hpp"
+
 namespace calidra::platform {
 
 // A command's answer: its JSON result, or the text of an error for the page. A refusal
@@ -42,15 +44,9 @@ struct SaveChoice {
 
 // What hosts the page: a native window with a web view, or a loopback HTTP server that a
 // browser opens. Both serve the built-in user interface and inject the same bridge object.
-class Shell {
+// Its `emit` sends an event to every listener of the page.
+class Shell : public AppHandle {
   public:
-    virtual ~Shell() = default;
-
-    // Sends an event to every listener of the page. Callable from any thread; it only
-    // queues and never waits for the page. Events emitted before the page can receive
-    // them are held until it can.
-    virtual void emit(std::string_view event, std::string payload_json) = 0;
-
     // Serves the page on the calling thread until the window is closed.
     virtual void run() = 0;
 

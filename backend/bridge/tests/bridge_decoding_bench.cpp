@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "bridge/bridge_connection.hpp"
 #include "bridge/line_decoder.hpp"
+#include "bridge/message_interpretation.hpp"
 #include "core/log.hpp"
 
 namespace calidra::bridge {
@@ -85,12 +85,10 @@ void BM_InterpretReadings(benchmark::State& state) {
     TrafficLog log;
     const auto discovery = decode_bridge_line(decoding, log, discovery_line());
     const auto readings = decode_bridge_line(decoding, log, readings_line());
-    auto channel = make_line_channel();
-    BridgeConnection connection("/opt/Calidra.SensorBridge", std::move(channel.second),
-                                platform::TcpStream(), core::Timings{}, TrafficLogPolicy{});
-    connection.apply_discovery(*discovery);
+    MessageInterpreter interpreter;
+    interpreter.apply_discovery(*discovery);
     for (auto _ : state) {
-        auto batch = connection.interpret_readings(*readings->readings);
+        auto batch = interpreter.interpret_readings(*readings->readings);
         benchmark::DoNotOptimize(batch);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kCount));

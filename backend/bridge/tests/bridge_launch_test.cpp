@@ -119,7 +119,7 @@ TEST(BridgeLaunch, ConnectedBridgeStreamsLinesWhateverTheirEndings) {
                   "[BRIDGE] TCP listener bound on port " + std::to_string(port),
                   std::string(terms.launching) + path + " 1000 --port " + std::to_string(port),
                   std::string(terms.accepted),
-                  "[BRIDGE] Waiting for bridge TCP connection (15s timeout)...",
+                  "[BRIDGE] Waiting for bridge TCP connection (5s timeout)...",
               }));
     EXPECT_TRUE(launch_lines[5].starts_with("[BRIDGE] Bridge connected from 127.0.0.1:"))
         << launch_lines[5];
@@ -173,7 +173,9 @@ TEST(BridgeLaunch, ABridgeThatNeverConnectsFailsAtTheDeadline) {
     launch.timings.accept_deadline = 200ms;
     const auto outcome = launch.run();
     ASSERT_TRUE(std::holds_alternative<Failed>(outcome));
-    EXPECT_EQ(std::get<Failed>(outcome).message, platform::launch_terms(true).no_connection);
+    EXPECT_EQ(std::get<Failed>(outcome).message,
+              "Bridge did not connect within 0.2 seconds " +
+                  std::string(platform::launch_terms(true).no_connection_cause));
     expect_listener_closed(listener_port(log));
 }
 

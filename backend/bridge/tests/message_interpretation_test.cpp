@@ -1,3 +1,5 @@
+#include "bridge/message_interpretation.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -20,13 +22,21 @@ core::Timings no_close_pause() {
     return timings;
 }
 
-// A connection whose channel and socket are never used: interpretation reads only what
-// discoveries and decoded lines left in it.
+// A connection whose channel and socket are never used: its diagnostics say only what its
+// construction and decoded lines left in it.
 struct DetachedConnection {
     std::pair<LineSender, LineReceiver> channel = make_line_channel();
     BridgeConnection connection{"/opt/calidra/Calidra.SensorBridge", std::move(channel.second),
                                 platform::TcpStream(), no_close_pause(), TrafficLogPolicy{}};
 };
+
+// The diagnostics' fields that the interpreter fills.
+model::BridgeDiagnostics described(const MessageInterpreter& interpreter,
+                                   const std::unordered_set<std::string>* reported_ids = nullptr) {
+    model::BridgeDiagnostics diagnostics;
+    interpreter.describe(diagnostics, reported_ids);
+    return diagnostics;
+}
 
 BridgeSensorInfo sensor(std::string id, std::string name, std::string type,
                         std::string category = "CPU") {
@@ -88,16 +98,16 @@ TEST(SensorTypeMapping, CaseFoldingLowersOnlyWhatCanMeetAscii) {
 
 TEST(Discovery, ReplacesSensorsAndHardwareAndReportsTemperatures) {
     ScopedLogCapture log;
-    DetachedConnection bridge;
+    MessageInterpreter interpreter;
     auto message = discovery({sensor("t1", "CPU Package", "Temperature"),
                               sensor("f1", "GPU Fan", "fan", "GPU"),
                               sensor("t2", "Composite", "TEMPERATURE", "Storage"),
                               sensor("h1", "Humidity", "Humidity", "Other")});
     message.hardware = {{"Ryzen 9", "Cpu"}, {"RTX", "GpuNvidia"}};
     message.isElevated = true;
-    bridge.connection.apply_discovery(message);
+    interpreter.apply_discovery(message);
 
-    const auto& sensors = bridge.connection.sensors();
+    const auto& sensors = interpreter.sensors();
     ASSERT_EQ(sensors.size(), 4U);
     EXPECT_EQ(sensors[0],
               (model::SensorInfo{"t1", "CPU Package", "CPU", "active", SensorType::temperature,
@@ -111,7 +121,7 @@ TEST(Discovery, ReplacesSensorsAndHardwareAndReportsTemperatures) {
                                "[SENSORS]   TEMP [Temperature] [CPU] CPU Package  (id=t1)",
                                "[SENSORS]   TEMP [Temperature] [Storage] Composite  (id=t2)",
                            }));
-    const auto diagnostics = bridge.connection.diagnostics();
+    const auto diagnostics = described(interpreter);
     EXPECT_TRUE(diagnostics.bridgeElevated);
     EXPECT_EQ(diagnostics.hardwareList,
               (std::vector<std::string>{"Ryzen 9 (Cpu)", "RTX (GpuNvidia)"}));
@@ -119,30 +129,30 @@ TEST(Discovery, ReplacesSensorsAndHardwareAndReportsTemperatures) {
 }
 
 TEST(Discovery, WithoutListsChangesOnlyElevation) {
-    DetachedConnection bridge;
+    MessageInterpreter interpreter;
     auto first = discovery({sensor("t1", "CPU Package", "Temperature")});
     first.hardware = {BridgeHardwareInfo{"Ryzen 9", "Cpu"}};
     first.isElevated = true;
-    bridge.connection.apply_discovery(first);
+    interpreter.apply_discovery(first);
 
     ScopedLogCapture log;
     BridgeMessage bare;
     bare.type = "discovery";
     bare.isElevated = false;
-    bridge.connection.apply_discovery(bare);
+    interpreter.apply_discovery(bare);
     EXPECT_EQ(log.lines(),
               std::vector<std::string>{"[SENSORS] Bridge elevated (Administrator): false"});
-    EXPECT_EQ(bridge.connection.sensors().size(), 1U);
-    EXPECT_EQ(bridge.connection.diagnostics().hardwareList.size(), 1U);
-    EXPECT_FALSE(bridge.connection.diagnostics().bridgeElevated);
+    EXPECT_EQ(interpreter.sensors().size(), 1U);
+    EXPECT_EQ(described(interpreter).hardwareList.size(), 1U);
+    EXPECT_FALSE(described(interpreter).bridgeElevated);
 }
 
 TEST(Discovery, WithoutTemperatureSensorsWarns) {
     for (const auto& sensors : {std::vector<BridgeSensorInfo>{sensor("l1", "CPU Total", "Load")},
                                 std::vector<BridgeSensorInfo>{}}) {
         ScopedLogCapture log;
-        DetachedConnection bridge;
-        bridge.connection.apply_discovery(discovery(sensors));
+        MessageInterpreter interpreter;
+        interpreter.apply_discovery(discovery(sensors));
         EXPECT_EQ(log.lines(),
                   (std::vector<std::string>{
                       "[SENSORS] Discovery: " + std::to_string(sensors.size()) +
@@ -169,8 +179,8 @@ std::map<std::string, double> sorted(const Map& map) {
 }
 
 TEST(Readings, CpuMetricsFollowTheCpuSensorsOfTheLastDiscovery) {
-    DetachedConnection bridge;
-    bridge.connection.apply_discovery(discovery({
+    MessageInterpreter interpreter;
+    interpreter.apply_discovery(discovery({
         sensor("total", "CPU Total", "Load"),
         sensor("core1", "CPU Core #1", "Load"),
         sensor("core2", "CPU Core #2", "Load"),
@@ -229,7 +239,7 @@ TEST(Readings, CpuMetricsFollowTheCpuSensorsOfTheLastDiscovery) {
         {"empty batch", {}, {}, {}, 0, false},
     };
     for (const auto& c : cases) {
-        const auto batch = bridge.connection.interpret_readings(c.readings);
+        const auto batch = interpreter.interpret_readings(c.readings);
         EXPECT_EQ(sorted(batch.metrics.usage), c.usage) << c.name;
         EXPECT_EQ(sorted(batch.metrics.clockSpeeds), c.clocks) << c.name;
         EXPECT_EQ(batch.metrics.packagePower, c.package_power) << c.name;
@@ -240,9 +250,9 @@ TEST(Readings, CpuMetricsFollowTheCpuSensorsOfTheLastDiscovery) {
 
 TEST(Readings, EveryReadingIsPassedOnWithOneBatchTime) {
     ScopedLogCapture log;
-    DetachedConnection bridge;
+    MessageInterpreter interpreter;
     const auto before = core::unix_millis_now();
-    const auto batch = bridge.connection.interpret_readings(
+    const auto batch = interpreter.interpret_readings(
         {reading("never-discovered", 1500, "Fan"), reading("x", -3.25, "Humidity")});
     ASSERT_EQ(batch.readings.size(), 2U);
     EXPECT_EQ(batch.readings[0].sensorId, "never-discovered");
@@ -257,16 +267,18 @@ TEST(Readings, EveryReadingIsPassedOnWithOneBatchTime) {
                                "[SENSORS] Unknown sensor type 'Humidity', defaulting to Level"});
 }
 
-TEST(Diagnostics, DescribeTheConnection) {
+TEST(Diagnostics, DescribeTheConnectionAndItsDiscovery) {
     DetachedConnection bridge;
+    MessageInterpreter interpreter;
     auto message = discovery({sensor("a", "CPU Package", "Temperature"),
                               sensor("b", "GPU Core", "Temperature", "GPU"),
                               sensor("c", "GPU Fan", "Fan", "GPU")});
     message.hardware = {BridgeHardwareInfo{"RTX", "GpuNvidia"}};
-    bridge.connection.apply_discovery(message);
+    interpreter.apply_discovery(message);
 
     const auto before = core::unix_millis_now();
-    const auto plain = bridge.connection.diagnostics();
+    auto plain = bridge.connection.diagnostics();
+    interpreter.describe(plain);
     EXPECT_TRUE(plain.bridgeRunning);
     EXPECT_TRUE(plain.bridgeConnected);
     EXPECT_FALSE(plain.bridgeElevated);
@@ -285,12 +297,11 @@ TEST(Diagnostics, DescribeTheConnection) {
     EXPECT_EQ(plain.lastPayloadTimestamp, std::nullopt);
     EXPECT_EQ(plain.jsonParseErrors, 0U);
 
-    EXPECT_TRUE(bridge.connection.diagnostics({"a", "b", "c"}).ignoredSensorNames.empty());
-    EXPECT_EQ(bridge.connection.diagnostics({"b"}).ignoredSensorNames,
+    const std::unordered_set<std::string> all = {"a", "b", "c"}, one = {"b"}, none;
+    EXPECT_TRUE(described(interpreter, &all).ignoredSensorNames.empty());
+    EXPECT_EQ(described(interpreter, &one).ignoredSensorNames,
               (std::vector<std::string>{"[CPU] CPU Package (a)", "[GPU] GPU Fan (c)"}));
-    EXPECT_EQ(
-        bridge.connection.diagnostics(std::unordered_set<std::string>{}).ignoredSensorNames.size(),
-        3U);
+    EXPECT_EQ(described(interpreter, &none).ignoredSensorNames.size(), 3U);
 }
 
 }  // namespace

@@ -27,7 +27,12 @@ using Plans = std::vector<std::optional<std::string>>;
 // The test launchers ask for raised rights, so the words are this system's elevated ones.
 const platform::LaunchTerms& kTerms = platform::launch_terms(true);
 const std::string kRefusedAtStartText(kTerms.refused_at_start);
-const std::string kNoConnectionText(kTerms.no_connection);
+
+// The launch's failure text for a bridge that never connected, with its deadline in seconds.
+std::string no_connection_text(const std::string& seconds) {
+    return "Bridge did not connect within " + seconds + " seconds " +
+           std::string(kTerms.no_connection_cause);
+}
 
 // Every scenario ends with the bridge going away and its relaunch refused, so that the
 // supervisor falls back and its thread ends.
@@ -190,8 +195,8 @@ TEST(Supervisor, AFailedFirstLaunchFallsBackWithTheReason) {
     const std::vector<Case> cases = {
         {{kRefused}, kRefusedAtStartText, "[MAIN] " + kRefusedAtStartText},
         {{"sleep 1500\n"},
-         std::string("Bridge spawn failed: ") + kNoConnectionText,
-         std::string("[MAIN] Failed to spawn sensor bridge: ") + kNoConnectionText},
+         "Bridge spawn failed: " + no_connection_text("0.3"),
+         "[MAIN] Failed to spawn sensor bridge: " + no_connection_text("0.3")},
     };
     for (const auto& c : cases) {
         ScopedLogCapture log;
@@ -308,7 +313,7 @@ TEST(Supervisor, PublishesEveryBatchAndRelaunchesALostBridge) {
               (std::vector<std::string>{
                   "[MAIN] Found sensor bridge at: " + run.bridge_path(),
                   "[MAIN] Sensor bridge spawned and connected via TCP",
-                  "[MAIN] Waiting for discovery (timeout: 15s)...",
+                  "[MAIN] Waiting for discovery (timeout: 5s)...",
                   "[MAIN] Bridge heartbeat received \u2014 scanning hardware...",
               }));
     const std::string discovery_prefix = "[MAIN] Discovery complete: 11 sensors (3 temperature) (";
@@ -443,7 +448,7 @@ TEST(Supervisor, FailedRelaunchesRepeatWithARisingCount) {
     EXPECT_EQ(std::vector<std::string>(first, lines.end()),
               (std::vector<std::string>{
                   "[MAIN] Bridge disconnected (failures: 1). Restarting...",
-                  std::string("[MAIN] Bridge restart failed: ") + kNoConnectionText,
+                  "[MAIN] Bridge restart failed: " + no_connection_text("3"),
                   "[MAIN] Bridge disconnected (failures: 2). Restarting...",
                   std::string(kTerms.refused_on_restart_log),
                   "[MAIN] Running in sysinfo-only fallback mode",

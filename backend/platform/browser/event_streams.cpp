@@ -5,12 +5,12 @@
 namespace calidra::platform {
 
 struct EventStreams::State {
-    explicit State(Limits limits) : limits(limits) {}
+    explicit State(Limits limits) : limits(limits), backlog(limits.queue_capacity) {}
 
     const Limits limits;
     std::mutex mutex;
     std::vector<Stream*> streams;
-    std::deque<SharedEvent> backlog;
+    HeldEvents<SharedEvent> backlog;
     bool any_stream_opened = false;
     bool closed = false;
 };
@@ -23,8 +23,7 @@ std::shared_ptr<EventStreams::Stream> EventStreams::open() {
     std::shared_ptr<Stream> stream(new Stream(state_));
     if (!state_->any_stream_opened) {
         state_->any_stream_opened = true;
-        stream->queue_ = std::move(state_->backlog);
-        state_->backlog.clear();
+        stream->queue_ = state_->backlog.release();
     }
     state_->streams.push_back(stream.get());
     return stream;
@@ -33,12 +32,11 @@ std::shared_ptr<EventStreams::Stream> EventStreams::open() {
 void EventStreams::publish(std::string event) {
     const auto shared = std::make_shared<const std::string>(std::move(event));
     std::lock_guard lock(state_->mutex);
-    const auto capacity = state_->limits.queue_capacity;
     if (!state_->any_stream_opened) {
-        if (state_->backlog.size() == capacity) state_->backlog.pop_front();
-        state_->backlog.push_back(shared);
+        state_->backlog.hold(shared);
         return;
     }
+    const auto capacity = state_->limits.queue_capacity;
     for (auto* stream : state_->streams) {
         if (stream->ended_) continue;
         if (stream->queue_.size() >= capacity) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/browser/held_events.hpp"
+
 namespace calidra::platform {
 
 using SharedEvent = std::shared_ptr<const std::string>;
@@ -22,7 +24,7 @@ class EventStreams {
   public:
     struct Limits {
         std::size_t max_streams = 8;
-        std::size_t queue_capacity = 256;
+        std::size_t queue_capacity = kHeldEventLimit;
     };
 
     class Stream;

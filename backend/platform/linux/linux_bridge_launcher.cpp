@@ -214,9 +214,7 @@ const LaunchTerms& launch_terms(bool elevate) {
         .failed_before_code = "[BRIDGE] pkexec failed with code ",
         .failed_after_code = " (polkit authentication refused or error)",
         .accepted = "[BRIDGE] pkexec accepted (polkit authentication granted)",
-        .no_connection =
-            "Bridge did not connect within 15 seconds (polkit authentication "
-            "granted but bridge failed to start?)",
+        .no_connection_cause = "(polkit authentication granted but bridge failed to start?)",
         .refused_at_start =
             "Root permission denied. The polkit authentication prompt (pkexec) was cancelled. "
             "Hardware temperature sensors require root privileges. Please restart Calidra and "
@@ -230,9 +228,7 @@ const LaunchTerms& launch_terms(bool elevate) {
         .failed_before_code = "[BRIDGE] Launch failed with code ",
         .failed_after_code = " (the bridge could not be started)",
         .accepted = "[BRIDGE] Bridge process started",
-        .no_connection =
-            "Bridge did not connect within 15 seconds (bridge started but failed "
-            "to connect?)",
+        .no_connection_cause = "(bridge started but failed to connect?)",
         .refused_at_start =
             "The sensor bridge could not be started. Hardware temperature "
             "sensors are unavailable; check that the bridge file is executable.",

@@ -5,13 +5,14 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <deque>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "model/utf8.hpp"
 #include "platform/browser/command_call.hpp"
+#include "platform/browser/held_events.hpp"
 #include "platform/browser/page_script.hpp"
 #include "platform/linux/preferred_languages.hpp"
 #include "platform/linux/tray_icon.hpp"
@@ -23,8 +24,6 @@ constexpr const char* kScheme = "calidra";
 constexpr const char* kHost = "app";
 constexpr const char* kPageUri = "calidra://app/";
 constexpr const char* kMessageChannel = "calidra";
-// Events held for a page that never attaches (one that failed to load) stop here.
-constexpr std::size_t kHeldEventLimit = 256;
 // A renderer that keeps crashing would take the machine's CPU with it if each crash
 // brought a reload: a few reloads in this window, then the window says so instead.
 constexpr int kReloadsAfterCrashes = 3;
@@ -54,12 +53,6 @@ bool is_app_uri(const char* text) {
 bool may_navigate_to(const char* uri) {
     return is_app_uri(uri) || g_strcmp0(uri, "about:blank") == 0 ||
            g_strcmp0(uri, "about:srcdoc") == 0;
-}
-
-std::string valid_utf8(const std::string& text) {
-    if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
-    const OwnedText fixed(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
-    return fixed.get();
 }
 
 void finish_with(WebKitURISchemeRequest* request, int status, const char* mime, const void* data,
@@ -113,7 +106,7 @@ struct WindowShell::Page {
     WebKitWebView* view = nullptr;
     // Set once the current document's bridge object has told the shell it is there.
     bool attached = false;
-    std::deque<std::string> held_events;
+    HeldEvents<std::string> held_events;
     // There while closing the window is to keep the program in the tray.
     std::unique_ptr<TrayIcon> tray;
     std::chrono::steady_clock::time_point first_crash_in_window;
@@ -158,8 +151,7 @@ struct WindowShell::Page {
     void deliver(std::string envelope) {
         if (!view) return;
         if (!attached) {
-            if (held_events.size() == kHeldEventLimit) held_events.pop_front();
-            held_events.push_back(std::move(envelope));
+            held_events.hold(std::move(envelope));
             return;
         }
         push_to_page(envelope);
@@ -167,16 +159,14 @@ struct WindowShell::Page {
 
     void attach() {
         attached = true;
-        while (!held_events.empty()) {
-            push_to_page(held_events.front());
-            held_events.pop_front();
-        }
+        for (const auto& envelope : held_events.release())
+            push_to_page(envelope);
     }
 
     void push_to_page(const std::string& envelope) {
         GVariantDict arguments;
         g_variant_dict_init(&arguments, nullptr);
-        g_variant_dict_insert(&arguments, "envelope", "s", valid_utf8(envelope).c_str());
+        g_variant_dict_insert(&arguments, "envelope", "s", model::to_valid_utf8(envelope).c_str());
         webkit_web_view_call_async_javascript_function(
             view, "window.__calidraShellDeliver(envelope);", -1, g_variant_dict_end(&arguments),
             nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -229,7 +219,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
         const OwnedText string(jsc_value_to_string(value));
         text = string.get();
     }
-    const auto reply_text = valid_utf8(page->answer(text));
+    const auto reply_text = model::to_valid_utf8(page->answer(text));
     JSCValue* reply_value = jsc_value_new_string(jsc_value_get_context(value), reply_text.c_str());
     webkit_script_message_reply_return_value(reply, reply_value);
     g_object_unref(reply_value);

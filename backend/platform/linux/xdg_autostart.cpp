@@ -16,15 +16,6 @@ namespace {
 
 constexpr std::string_view kEntryGroup = "[Desktop Entry]";
 
-bool is_valid_utf8(std::string_view text) {
-    for (std::size_t pos = 0; pos < text.size();) {
-        const auto length = model::utf8_sequence_length(text, pos);
-        if (length == 0) return false;
-        pos += length;
-    }
-    return true;
-}
-
 bool has_control_character(std::string_view text) {
     for (const unsigned char c : text)
         if (c < 0x20 || c == 0x7f) return true;
@@ -84,7 +75,7 @@ std::optional<std::filesystem::path> autostart_directory(const char* xdg_config_
 
 std::optional<std::string> desktop_exec_value(const std::filesystem::path& executable) {
     const auto& path = executable.native();
-    if (!executable.is_absolute() || !is_valid_utf8(path) || has_control_character(path))
+    if (!executable.is_absolute() || !model::is_valid_utf8(path) || has_control_character(path))
         return std::nullopt;
     // Always quoted, so spaces and the other reserved characters need no thought; inside
     // the quotes these four take a backslash, and a percent sign is doubled so it is not

@@ -129,8 +129,7 @@ const LaunchTerms& launch_terms(bool /*elevate*/) {
         .failed_before_code = "[BRIDGE] ShellExecuteW failed with code ",
         .failed_after_code = " (UAC denied or error)",
         .accepted = "[BRIDGE] ShellExecuteW accepted (UAC prompt shown)",
-        .no_connection =
-            "Bridge did not connect within 15 seconds (UAC accepted but bridge failed to start?)",
+        .no_connection_cause = "(UAC accepted but bridge failed to start?)",
         .refused_at_start =
             "Administrator permission denied. The UAC elevation prompt was cancelled. Hardware "
             "temperature sensors require Administrator privileges. Please restart Calidra and "
