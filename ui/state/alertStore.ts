@@ -1,24 +1,66 @@
-// Turns the newest temperature readings into alerts: raises one when a sensor leaves the
-// normal range, follows it when its level changes, withdraws it back at normal, and keeps
-// a log of the last alert events and the user's dismissals.
+// Turns the newest readings into alerts by each sensor's rule: raises one when a sensor
+// has left the normal range for the hold time, follows it when its level changes (down
+// only once the value is back past the limit by the hysteresis), withdraws it back at
+// normal, and keeps the records of the levels entered, a log of every event and the
+// user's dismissals.
 import { createStore, type StoreApi } from 'zustand/vanilla';
-import { isEstimated, type SensorInfo, type SensorReading } from './records';
-import { temperatureLevel, thresholdsFor, type ThresholdMap, type ThresholdPair } from './thresholds';
+import {
+  higherLevel,
+  levelCrossed,
+  limitOf,
+  limitsFor,
+  lowerLevel,
+  NO_ALERT_RULES,
+  usableValue,
+  type AlertRuleSettings,
+  type LimitDirection,
+} from './alertRules';
+import type { SensorInfo, SensorReading, SensorType } from './records';
+import type { AlertLevel, ThresholdMap, ThresholdPair } from './thresholds';
 
 export const ALERT_HISTORY_LIMIT = 100;
+export const ALERT_LOG_LIMIT = 1000;
 
 export interface AlertRecord {
   sensorId: string;
   sensorName: string;
   level: 'warning' | 'critical';
+  /** The value in the unit of the sensor's type (Celsius for temperatures). */
   temperature: number;
   threshold: number;
   timestamp: number;
+  /** Absent: a temperature. */
+  sensorType?: SensorType;
+  /** Absent: "above". */
+  direction?: LimitDirection;
+}
+
+export type AlertEventKind = 'raised' | 'escalated' | 'steppedDown' | 'cleared';
+
+/** One line of the alert log. */
+export interface AlertEvent {
+  kind: AlertEventKind;
+  sensorId: string;
+  sensorName: string;
+  sensorType: SensorType;
+  direction: LimitDirection;
+  /** The level entered; for a cleared alert, the level it left. */
+  level: 'warning' | 'critical';
+  value: number;
+  /** The limit of `level`. */
+  limit: number;
+  timestamp: number;
+  /** Cleared alerts only: milliseconds from the raise, and the furthest value past the limits. */
+  durationMs?: number;
+  peak?: number;
 }
 
 export interface AlertData {
   activeAlerts: readonly AlertRecord[];
+  /** The levels entered (raises and changes of level), newest first. */
   alertHistory: readonly AlertRecord[];
+  /** Every event, clearances included, newest first. */
+  alertLog: readonly AlertEvent[];
   dismissedSensorIds: readonly string[];
 }
 
@@ -28,6 +70,7 @@ export interface AlertActions {
     latestReadings: ReadonlyMap<string, SensorReading>,
     thresholds: ThresholdMap,
     defaultThresholds: ThresholdPair,
+    rules?: AlertRuleSettings,
   ): void;
   dismissAlert(sensorId: string): void;
   clearHistory(): void;
@@ -36,21 +79,51 @@ export interface AlertActions {
 export type AlertState = AlertData & AlertActions;
 export type AlertStore = StoreApi<AlertState>;
 
+/** Since when a sensor's reading has been at or past each level, without a break. */
+interface ConditionSince {
+  warning: number | null;
+  critical: number | null;
+}
+
+/** The alert in force, from its raise on. */
+interface Episode {
+  raisedAt: number;
+  peak: number;
+}
+
+function heldLevel(since: ConditionSince, now: number, holdSeconds: number): AlertLevel {
+  const held = (start: number | null) => start !== null && now - start >= holdSeconds * 1000;
+  if (held(since.critical)) return 'critical';
+  if (held(since.warning)) return 'warning';
+  return 'normal';
+}
+
 export function createAlertStore(now: () => number = Date.now): AlertStore {
+  // Engine bookkeeping that no view shows, so it is kept out of the published state.
+  const conditions = new Map<string, ConditionSince>();
+  const episodes = new Map<string, Episode>();
+
   return createStore<AlertState>()((set, get) => ({
     activeAlerts: [],
     alertHistory: [],
+    alertLog: [],
     dismissedSensorIds: [],
 
-    evaluateReadings(sensors, latestReadings, thresholds, defaultThresholds) {
+    evaluateReadings(sensors, latestReadings, thresholds, defaultThresholds, rules = NO_ALERT_RULES) {
       const active = [...get().activeAlerts];
       const history = [...get().alertHistory];
+      const log = [...get().alertLog];
       const dismissed = [...get().dismissedSensorIds];
       let changed = false;
+      const time = now();
 
-      const logEvent = (record: AlertRecord) => {
+      const logRecord = (record: AlertRecord) => {
         history.unshift(record);
         if (history.length > ALERT_HISTORY_LIMIT) history.pop();
+      };
+      const logEvent = (event: AlertEvent) => {
+        log.unshift(event);
+        if (log.length > ALERT_LOG_LIMIT) log.pop();
       };
       const undismiss = (sensorId: string) => {
         const at = dismissed.indexOf(sensorId);
@@ -59,19 +132,66 @@ export function createAlertStore(now: () => number = Date.now): AlertStore {
       };
 
       for (const sensor of sensors) {
-        if (sensor.sensorType !== 'temperature') continue;
         const reading = latestReadings.get(sensor.id);
-        if (!reading || isEstimated(reading)) continue;
-        const pair = thresholdsFor(sensor.id, thresholds, defaultThresholds);
-        const level = temperatureLevel(reading.temperature, pair);
+        if (!reading) continue;
+        const limits = limitsFor(sensor, thresholds, defaultThresholds, rules);
         const at = active.findIndex((alert) => alert.sensorId === sensor.id);
+        if (limits === null) {
+          // The rule was removed: nothing watches the sensor any more.
+          conditions.delete(sensor.id);
+          if (at < 0) continue;
+          active.splice(at, 1);
+          episodes.delete(sensor.id);
+          changed = true;
+          continue;
+        }
+        const value = usableValue(reading, sensor.sensorType);
+        if (value === null) continue;
+
+        const reached = levelCrossed(value, limits);
+        const since = conditions.get(sensor.id) ?? { warning: null, critical: null };
+        const updated: ConditionSince = {
+          warning: reached.level === 'normal' ? null : (since.warning ?? time),
+          critical: reached.level === 'critical' ? (since.critical ?? time) : null,
+        };
+        conditions.set(sensor.id, updated);
+        const held = heldLevel(updated, time, limits.holdSeconds);
+        const kept = levelCrossed(value, limits, limits.hysteresis);
+        const current: AlertLevel = at >= 0 ? (active[at] as AlertRecord).level : 'normal';
+        const level = higherLevel(held, lowerLevel(current, kept.level));
+        const direction = level === held && held !== 'normal' ? reached.direction : kept.direction;
+
+        if (at >= 0) {
+          const episode = episodes.get(sensor.id);
+          if (episode) episode.peak = direction === 'below' ? Math.min(episode.peak, value) : Math.max(episode.peak, value);
+        }
+
+        const eventOf = (kind: AlertEventKind, eventLevel: 'warning' | 'critical', eventDirection: LimitDirection): AlertEvent => ({
+          kind,
+          sensorId: sensor.id,
+          sensorName: sensor.name,
+          sensorType: sensor.sensorType,
+          direction: eventDirection,
+          level: eventLevel,
+          value,
+          limit: limitOf(limits, eventDirection, eventLevel),
+          timestamp: time,
+        });
 
         if (level === 'normal') {
           if (at >= 0) {
+            const ended = active[at] as AlertRecord;
             active.splice(at, 1);
+            const episode = episodes.get(sensor.id);
+            episodes.delete(sensor.id);
+            logEvent({
+              ...eventOf('cleared', ended.level, ended.direction ?? 'above'),
+              durationMs: episode ? time - episode.raisedAt : 0,
+              peak: episode?.peak ?? value,
+            });
             changed = true;
           }
-          if (undismiss(sensor.id)) changed = true;
+          if (kept.level === 'normal' && undismiss(sensor.id)) changed = true;
           continue;
         }
 
@@ -79,31 +199,37 @@ export function createAlertStore(now: () => number = Date.now): AlertStore {
           sensorId: sensor.id,
           sensorName: sensor.name,
           level,
-          temperature: reading.temperature as number,
-          threshold: level === 'critical' ? pair.critical : pair.warning,
-          timestamp: now(),
+          temperature: value,
+          threshold: limitOf(limits, direction, level),
+          timestamp: time,
+          sensorType: sensor.sensorType,
+          direction,
         });
         if (at >= 0) {
-          if ((active[at] as AlertRecord).level === level) continue;
+          if (current === level) continue;
           const changedRecord = record();
           active[at] = changedRecord;
-          logEvent(changedRecord);
+          logRecord(changedRecord);
+          logEvent(eventOf(higherLevel(current, level) === level ? 'escalated' : 'steppedDown', level, direction));
           undismiss(sensor.id);
           changed = true;
         } else if (!dismissed.includes(sensor.id)) {
           const raised = record();
           active.push(raised);
-          logEvent(raised);
+          logRecord(raised);
+          logEvent(eventOf('raised', level, direction));
+          episodes.set(sensor.id, { raisedAt: time, peak: value });
           changed = true;
         }
       }
 
       // Publishing an unchanged state would still wake every observer.
-      if (changed) set({ activeAlerts: active, alertHistory: history, dismissedSensorIds: dismissed });
+      if (changed) set({ activeAlerts: active, alertHistory: history, alertLog: log, dismissedSensorIds: dismissed });
     },
 
     dismissAlert(sensorId) {
       const { activeAlerts, dismissedSensorIds } = get();
+      episodes.delete(sensorId);
       set({
         activeAlerts: activeAlerts.filter((alert) => alert.sensorId !== sensorId),
         dismissedSensorIds: dismissedSensorIds.includes(sensorId)
@@ -113,7 +239,7 @@ export function createAlertStore(now: () => number = Date.now): AlertStore {
     },
 
     clearHistory() {
-      set({ alertHistory: [] });
+      set({ alertHistory: [], alertLog: [] });
     },
   }));
 }

@@ -2,7 +2,15 @@
 // change and restored from it, synchronously, before the first screen is drawn.
 import { createJSONStorage, persist, type StateStorage } from 'zustand/middleware';
 import { createStore, type StoreApi } from 'zustand/vanilla';
-import { validateCooldown, validatePollingInterval, validateThresholds } from './settingsValidation';
+import type { AlertRule, AlertRuleMap } from './alertRules';
+import {
+  validateAlertRule,
+  validateCooldown,
+  validateHoldSeconds,
+  validateHysteresis,
+  validatePollingInterval,
+  validateThresholds,
+} from './settingsValidation';
 import { thresholdsFor, type ThresholdMap, type ThresholdPair } from './thresholds';
 
 export const SETTINGS_STORAGE_KEY = 'calidra-settings';
@@ -34,6 +42,12 @@ export interface SettingsData {
   demoMode: boolean;
   /** Decorative animation off: pulses, fades, glides and springs. */
   reduceMotion: boolean;
+  /** Per sensor id: limits besides a temperature's threshold pair, hold and hysteresis overrides. */
+  alertRules: AlertRuleMap;
+  /** Seconds a sensor must stay past a limit before its alert is raised. */
+  alertHoldSeconds: number;
+  /** How far, in the sensor's unit, a value must be back past a limit before its alert clears or steps down. */
+  alertHysteresis: number;
 }
 
 export interface SettingsActions {
@@ -47,6 +61,14 @@ export interface SettingsActions {
   setTheme(theme: ThemeName): void;
   setDemoMode(enabled: boolean): void;
   setReduceMotion(enabled: boolean): void;
+  /**
+   * Replaces the sensor's rule, and for a temperature sensor its threshold pair (its high
+   * limits) with it, in one change: both are checked before either is stored.
+   */
+  updateAlertRule(sensorId: string, rule: AlertRule, temperaturePair?: ThresholdPair): void;
+  /** Puts the sensor back on the defaults: no rule and, for a temperature, the default pair. */
+  removeAlertRule(sensorId: string): void;
+  updateAlertDefaults(changes: Partial<Pick<SettingsData, 'alertHoldSeconds' | 'alertHysteresis'>>): void;
   getThresholdsForSensor(sensorId: string): ThresholdPair;
 }
 
@@ -66,6 +88,9 @@ export const DEFAULT_SETTINGS: Readonly<SettingsData> = Object.freeze({
   demoMode: false,
   // Until a choice is stored, the system's own request for less motion decides instead.
   reduceMotion: false,
+  alertRules: {},
+  alertHoldSeconds: 0,
+  alertHysteresis: 0,
 });
 
 const SETTINGS_FIELDS = Object.keys(DEFAULT_SETTINGS) as (keyof SettingsData)[];
@@ -83,7 +108,8 @@ function mergeStoredSettings(stored: unknown, current: SettingsState): SettingsS
   const restored: Partial<SettingsData> = {};
   for (const field of SETTINGS_FIELDS) {
     if (!Object.hasOwn(stored as object, field)) continue;
-    const value = (stored as Record<string, unknown>)[field];
+    let value = (stored as Record<string, unknown>)[field];
+    if (field === 'alertRules' && jsonKind(value) === 'object') value = wellFormedRules(value as Record<string, unknown>);
     if (jsonKind(value) === jsonKind(DEFAULT_SETTINGS[field])) {
       Object.assign(restored, { [field]: value });
     } else {
@@ -91,6 +117,21 @@ function mergeStoredSettings(stored: unknown, current: SettingsState): SettingsS
     }
   }
   return { ...current, ...restored };
+}
+
+// One sensor's malformed rule is dropped; the other rules stay.
+function wellFormedRules(stored: Record<string, unknown>): AlertRuleMap {
+  const rules: Record<string, AlertRule> = {};
+  for (const [sensorId, rule] of Object.entries(stored)) {
+    try {
+      if (jsonKind(rule) !== 'object') throw new Error('not a record');
+      validateAlertRule(rule as AlertRule);
+      rules[sensorId] = rule as AlertRule;
+    } catch (error) {
+      console.warn(`[SettingsStore] Ignoring the stored alert rule of "${sensorId}": ${String(error)}`);
+    }
+  }
+  return rules;
 }
 
 function pickSettings(state: SettingsState): SettingsData {
@@ -139,6 +180,23 @@ export function createSettingsStore(
         setTheme: (theme) => set({ theme }),
         setDemoMode: (demoMode) => set({ demoMode }),
         setReduceMotion: (reduceMotion) => set({ reduceMotion }),
+        updateAlertRule(sensorId, rule, temperaturePair) {
+          if (temperaturePair) validateThresholds(temperaturePair);
+          validateAlertRule(rule, temperaturePair);
+          const alertRules = { ...get().alertRules, [sensorId]: rule };
+          if (!temperaturePair) return set({ alertRules });
+          set({ alertRules, thresholds: { ...get().thresholds, [sensorId]: temperaturePair } });
+        },
+        removeAlertRule(sensorId) {
+          const without = <T>(map: Readonly<Record<string, T>>) =>
+            Object.fromEntries(Object.entries(map).filter(([id]) => id !== sensorId));
+          set({ alertRules: without(get().alertRules), thresholds: without(get().thresholds) });
+        },
+        updateAlertDefaults(changes) {
+          if (changes.alertHoldSeconds !== undefined) validateHoldSeconds(changes.alertHoldSeconds);
+          if (changes.alertHysteresis !== undefined) validateHysteresis(changes.alertHysteresis);
+          set(changes);
+        },
         getThresholdsForSensor(sensorId) {
           const { thresholds, defaultThresholds } = get();
           return thresholdsFor(sensorId, thresholds, defaultThresholds);

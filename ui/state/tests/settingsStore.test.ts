@@ -112,6 +112,9 @@ describe('persistence', () => {
       'theme',
       'demoMode',
       'reduceMotion',
+      'alertRules',
+      'alertHoldSeconds',
+      'alertHysteresis',
     ]);
     expect(record.state).toEqual(DEFAULT_SETTINGS);
     store.getState().setDemoMode(true);
