@@ -161,9 +161,10 @@ export function createAlertStore(now: () => number = Date.now): AlertStore {
         const level = higherLevel(held, lowerLevel(current, kept.level));
         const direction = level === held && held !== 'normal' ? reached.direction : kept.direction;
 
-        if (at >= 0) {
-          const episode = episodes.get(sensor.id);
-          if (episode) episode.peak = direction === 'below' ? Math.min(episode.peak, value) : Math.max(episode.peak, value);
+        const episode = at >= 0 ? episodes.get(sensor.id) : undefined;
+        if (episode) {
+          const lowAlert = (active[at] as AlertRecord).direction === 'below';
+          episode.peak = lowAlert ? Math.min(episode.peak, value) : Math.max(episode.peak, value);
         }
 
         const eventOf = (kind: AlertEventKind, eventLevel: 'warning' | 'critical', eventDirection: LimitDirection): AlertEvent => ({
@@ -182,7 +183,6 @@ export function createAlertStore(now: () => number = Date.now): AlertStore {
           if (at >= 0) {
             const ended = active[at] as AlertRecord;
             active.splice(at, 1);
-            const episode = episodes.get(sensor.id);
             episodes.delete(sensor.id);
             logEvent({
               ...eventOf('cleared', ended.level, ended.direction ?? 'above'),
