@@ -3,7 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { settingsStore } from '../../../state/settingsStore';
 import type { ThresholdPair } from '../../../state/thresholds';
-import { commitThresholdTexts, INVALID_MESSAGE, NOT_NUMERIC_MESSAGE, thresholdTexts } from '../settings/thresholdTexts';
+import { commitThresholdTexts, INVALID_MESSAGE, NOT_NUMERIC_MESSAGE, thresholdTexts } from '../../format/limitTexts';
 import { SettingsPage } from '../SettingsPage';
 import { resetPageState } from './pageSetup';
 
