@@ -6,7 +6,11 @@ import { resetStats, startBackendStats, startDemoStats } from '../../state/senso
 import { sensorStore } from '../../state/sensorStore';
 import { useSensors, useSettings } from '../../state/storeHooks';
 import { useSensorData } from '../../state/useSensorData';
+import { limitsFor } from '../../state/alertRules';
+import type { SensorInfo } from '../../state/records';
+import { limitSummary } from '../format/limitSummary';
 import { GlassCard } from '../widgets/GlassCard';
+import { RuleEditorDialog } from '../widgets/ruleEditor/RuleEditorDialog';
 import { FadeIn } from './FadeIn';
 import { categoriesOf, filterSensors, sortSensors, type SensorColumn, type SensorSort } from './sensors/sensorRows';
 import { SensorTableRow } from './sensors/SensorTableRow';
@@ -35,6 +39,10 @@ export function SensorsPage() {
   const [category, setCategory] = useState('');
   const [sort, setSort] = useState<SensorSort>({ column: 'name', descending: false });
   const [resetError, setResetError] = useState<string | null>(null);
+  const [editing, setEditing] = useState<SensorInfo | null>(null);
+  const thresholds = useSettings((state) => state.thresholds);
+  const defaultThresholds = useSettings((state) => state.defaultThresholds);
+  const alertRules = useSettings((state) => state.alertRules);
 
   useEffect(
     () => (demo ? startDemoStats(sensorStatsStore, sensorStore) : startBackendStats(sensorStatsStore)),
@@ -51,6 +59,14 @@ export function SensorsPage() {
     // eslint-disable-next-line react-hooks/exhaustive-deps -- `stats` matters only when sorting by a figure.
     [filtered, sort, byFigure ? stats : null],
   );
+
+  const limitTexts = useMemo(() => {
+    const rules = { alertRules, alertHoldSeconds: 0, alertHysteresis: 0 };
+    return new Map(
+      sensors.map((sensor) => [sensor.id, limitSummary(limitsFor(sensor, thresholds, defaultThresholds, rules), sensor)]),
+    );
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- `unit` changes how the limits are written.
+  }, [sensors, thresholds, defaultThresholds, alertRules, unit]);
 
   const sortBy = (column: SensorColumn) =>
     setSort((current) => ({ column, descending: current.column === column ? !current.descending : false }));
@@ -115,16 +131,27 @@ export function SensorsPage() {
                     </button>
                   </th>
                 ))}
+                <th scope="col" className="sensor-table-limits-heading">
+                  Limits
+                </th>
               </tr>
             </thead>
             <tbody>
               {rows.map((sensor) => (
-                <SensorTableRow key={sensor.id} sensor={sensor} stats={stats.get(sensor.id)} unit={unit} />
+                <SensorTableRow
+                  key={sensor.id}
+                  sensor={sensor}
+                  stats={stats.get(sensor.id)}
+                  unit={unit}
+                  limits={limitTexts.get(sensor.id) ?? ''}
+                  onEditLimits={setEditing}
+                />
               ))}
             </tbody>
           </table>
         </div>
       </GlassCard>
+      {editing && <RuleEditorDialog sensor={editing} onClose={() => setEditing(null)} />}
     </FadeIn>
   );
 }

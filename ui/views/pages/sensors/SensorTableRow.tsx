@@ -8,6 +8,9 @@ interface RowProps {
   stats: SensorStats | undefined;
   /** Only there so that a change of unit redraws the figures. */
   unit: string;
+  /** The sensor's alert limits in one line. */
+  limits: string;
+  onEditLimits: (sensor: SensorInfo) => void;
 }
 
 function figure(value: number | undefined, sensor: SensorInfo): string {
@@ -20,6 +23,8 @@ function sameFigures(before: RowProps, after: RowProps): boolean {
   return (
     before.sensor === after.sensor &&
     before.unit === after.unit &&
+    before.limits === after.limits &&
+    before.onEditLimits === after.onEditLimits &&
     a?.current === b?.current &&
     a?.min === b?.min &&
     a?.max === b?.max &&
@@ -28,7 +33,7 @@ function sameFigures(before: RowProps, after: RowProps): boolean {
 }
 
 /** One sensor's line; it redraws only when one of its own figures changed. */
-export const SensorTableRow = memo(function SensorTableRow({ sensor, stats }: RowProps) {
+export const SensorTableRow = memo(function SensorTableRow({ sensor, stats, limits, onEditLimits }: RowProps) {
   return (
     <tr>
       <th scope="row" className="sensor-table-name" title={sensor.id}>
@@ -40,6 +45,17 @@ export const SensorTableRow = memo(function SensorTableRow({ sensor, stats }: Ro
       <td className="numeric">{figure(stats?.min, sensor)}</td>
       <td className="numeric">{figure(stats?.max, sensor)}</td>
       <td className="numeric">{figure(stats?.mean, sensor)}</td>
+      <td className="sensor-table-limits">
+        <button
+          type="button"
+          className="sensor-table-limits-button"
+          aria-label={`Set limits for ${sensor.name}`}
+          title="Set limits…"
+          onClick={() => onEditLimits(sensor)}
+        >
+          {limits}
+        </button>
+      </td>
     </tr>
   );
 }, sameFigures);

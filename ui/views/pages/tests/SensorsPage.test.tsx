@@ -3,6 +3,7 @@ import { MotionGlobalConfig } from 'motion/react';
 import { MemoryRouter } from 'react-router';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import { sensorStatsStore, type SensorStats } from '../../../state/sensorStats';
+import { settingsStore } from '../../../state/settingsStore';
 import { sensor } from '../../../state/tests/fixtures';
 import { SensorsPage } from '../SensorsPage';
 import { installShell, resetPageState, showSensors } from './pageSetup';
@@ -41,6 +42,7 @@ beforeEach(() => {
       answer = {};
       return Promise.resolve(null);
     }
+    if (command === 'get_history') return Promise.resolve({ fan: [[0, 700, 900, 1500]] });
     return Promise.resolve(command === 'get_sensors' ? [] : null);
   });
   showSensors(sensors);
@@ -76,5 +78,51 @@ describe('SensorsPage', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Reset Min/Max' }));
     await waitFor(() => expect(screen.getByRole('row', { name: /GPU Core/ }).textContent).not.toContain('70.0°C'));
     expect(shell.invoke.mock.calls.some(([command]) => command === 'reset_sensor_stats')).toBe(true);
+  });
+
+  it('edits a sensor\'s rule from its row, with the recorded range and the limit fields\' messages', async () => {
+    render(<SensorsPage />, { wrapper: MemoryRouter });
+    expect(screen.getByRole('button', { name: 'Set limits for Chassis Fan' }).textContent).toBe('—');
+    fireEvent.click(screen.getByRole('button', { name: 'Set limits for Chassis Fan' }));
+    const dialog = screen.getByRole('dialog', { name: 'Limits for Chassis Fan' });
+    await waitFor(() => expect(screen.getByTestId('rule-editor-range').textContent).toBe('Last hour: 700 RPM – 1500 RPM'));
+
+    const input = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
+    fireEvent.change(input('Low warning'), { target: { value: '200' } });
+    fireEvent.change(input('Low critical'), { target: { value: '600' } });
+    fireEvent.keyDown(input('Low critical'), { key: 'Enter' });
+    expect(dialog.textContent).toContain('⚠ The low warning limit must be greater than the low critical limit');
+    expect(settingsStore.getState().alertRules).toEqual({});
+
+    fireEvent.change(input('Low warning'), { target: { value: '600' } });
+    fireEvent.change(input('Low critical'), { target: { value: '200' } });
+    fireEvent.blur(input('Low critical'));
+    expect(settingsStore.getState().alertRules).toEqual({ fan: { below: { warning: 600, critical: 200 } } });
+    expect(screen.getByRole('button', { name: 'Set limits for Chassis Fan' }).textContent).toBe('▼ 600 RPM / 200 RPM');
+
+    fireEvent.click(screen.getByRole('button', { name: 'Remove rule' }));
+    expect(settingsStore.getState().alertRules).toEqual({});
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
+  it('keeps a temperature\'s high limits in its threshold pair, typed in the chosen unit', () => {
+    act(() => settingsStore.getState().setTemperatureUnit('F'));
+    render(<SensorsPage />, { wrapper: MemoryRouter });
+    expect(screen.getByRole('button', { name: 'Set limits for CPU Package' }).textContent).toBe('▲ 167.0°F / 194.0°F');
+    fireEvent.click(screen.getByRole('button', { name: 'Set limits for CPU Package' }));
+    const input = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
+    expect(input('High warning').value).toBe('167');
+    // Leaving an untouched field stores nothing: the sensor stays on the defaults.
+    fireEvent.blur(input('High warning'));
+    expect(settingsStore.getState().thresholds).toEqual({});
+    fireEvent.change(input('High critical'), { target: { value: '' } });
+    fireEvent.blur(input('High critical'));
+    expect(screen.getByRole('alert').textContent).toBe('⚠ Thresholds must be numeric values.');
+    fireEvent.change(input('High critical'), { target: { value: '212' } });
+    fireEvent.change(input('Hysteresis (°F)'), { target: { value: '3.6' } });
+    fireEvent.blur(input('Hysteresis (°F)'));
+    expect(settingsStore.getState().thresholds).toEqual({ cpu: { warning: 75, critical: 100 } });
+    expect(settingsStore.getState().alertRules.cpu?.hysteresis).toBeCloseTo(2);
   });
 });
