@@ -5,6 +5,7 @@ import { CRITICAL, PRIMARY, SAFE, WARNING } from '../format/colors';
 import { platformWords } from '../format/platformWords';
 import { FadeIn } from './FadeIn';
 import { PageTitle } from './parts/PageTitle';
+import { AlertTimingCard } from './settings/AlertTimingCard';
 import { SettingsCard } from './settings/SettingsCard';
 import { SettingSlider } from './settings/SettingSlider';
 import { SwitchRow } from './settings/SwitchRow';
@@ -113,6 +114,8 @@ export function SettingsPage() {
             className="settings-cooldown"
           />
         </SettingsCard>
+
+        <AlertTimingCard />
       </div>
 
       <SettingsCard title="🎨 Theme Customization" color="rgba(255, 255, 255, 0.5)">

@@ -141,3 +141,22 @@ describe('Settings page controls', () => {
     expect(midnight.getAttribute('aria-pressed')).toBe('true');
   });
 });
+
+describe('alert timing card', () => {
+  it('commits the hold time and hysteresis defaults on Enter or leaving a field, with the limit fields\' messages', () => {
+    render(<SettingsPage />);
+    const hold = screen.getByLabelText('Hold time (s)') as HTMLInputElement;
+    const margin = screen.getByLabelText("Hysteresis (sensor's unit)") as HTMLInputElement;
+    fireEvent.change(hold, { target: { value: '5' } });
+    fireEvent.change(margin, { target: { value: '2' } });
+    fireEvent.keyDown(margin, { key: 'Enter' });
+    expect(settingsStore.getState()).toMatchObject({ alertHoldSeconds: 5, alertHysteresis: 2 });
+    fireEvent.change(hold, { target: { value: '' } });
+    fireEvent.blur(hold);
+    expect(screen.getByText('⚠ Thresholds must be numeric values.')).toBeTruthy();
+    fireEvent.change(hold, { target: { value: '-1' } });
+    fireEvent.blur(hold);
+    expect(screen.getByText('⚠ Hold time must be between 0 and 3600 seconds')).toBeTruthy();
+    expect(settingsStore.getState().alertHoldSeconds).toBe(5);
+  });
+});
