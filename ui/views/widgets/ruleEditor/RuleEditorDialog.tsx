@@ -4,6 +4,7 @@ import type { SensorInfo } from '../../../state/records';
 import { useSettings } from '../../../state/storeHooks';
 import { thresholdsFor } from '../../../state/thresholds';
 import { formatReadingOf, unitLetter } from '../../format/sensorValues';
+import { baseUnitOf } from '../../format/typeUnits';
 import { LimitInput } from '../LimitInput';
 import { useRecentRange, type RecentRange } from './recentRange';
 import { commitRuleTexts, marginText, ruleTexts, typingUnit, type RuleTexts } from './ruleTexts';
@@ -12,18 +13,6 @@ interface RuleEditorDialogProps {
   sensor: SensorInfo;
   onClose: () => void;
 }
-
-/** The unit a type's limits are typed in, as the field labels name it. */
-const TYPE_UNITS: Partial<Record<SensorInfo['sensorType'], string>> = {
-  fan: 'RPM',
-  voltage: 'V',
-  power: 'W',
-  load: '%',
-  clock: 'MHz',
-  throughput: 'B/s',
-  data: 'GB',
-  smallData: 'MB',
-};
 
 function rangeText(range: RecentRange | null | undefined, sensor: SensorInfo): string {
   if (range === undefined) return 'Looking up the recent range…';
@@ -66,7 +55,7 @@ export function RuleEditorDialog({ sensor, onClose }: RuleEditorDialogProps) {
   }, [onClose]);
 
   const temperature = sensor.sensorType === 'temperature';
-  const unitName = temperature ? `°${unitLetter(unit)}` : (TYPE_UNITS[sensor.sensorType] ?? 'value');
+  const unitName = temperature ? `°${unitLetter(unit)}` : baseUnitOf(sensor.sensorType) || 'value';
   const edit = (field: keyof RuleTexts) => (text: string) => setTexts((current) => ({ ...current, [field]: text }));
   // Only typing makes a rule: tabbing through unchanged fields must not pin a temperature
   // to today's defaults.
