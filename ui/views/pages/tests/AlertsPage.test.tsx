@@ -158,8 +158,8 @@ describe('Alerts page', () => {
 
     fireEvent.click(screen.getByRole('button', { name: 'Export CSV' }));
     expect(await screen.findByText('Saved to /home/me/calidra-alerts.csv')).toBeTruthy();
-    const [, args] = shell.invoke.mock.calls.find(([command]) => command === 'export_alert_log_csv') ?? [];
-    const lines = (args as { csv: string }).csv.split('\r\n');
+    const call = shell.invoke.mock.calls.find(([command]) => command === 'export_alert_log_csv') as unknown[];
+    const lines = (call[1] as { csv: string }).csv.split('\r\n');
     expect(lines[0]).toBe('time,sensor,sensor id,event,level,side,value,limit,unit,lasted (s),peak');
     expect(lines[1]).toMatch(/^\d{4}-\d\d-\d\dT[\d:.]+Z,'=Pump,fan,raised,critical,below,0,200,RPM,,$/);
     expect(lines[2]).toMatch(/,cleared,critical,below,1100,200,RPM,[\d.]+,0$/);
