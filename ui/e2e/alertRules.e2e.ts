@@ -21,6 +21,12 @@ const SCENARIO = [
   ...Array.from({ length: 600 }, () => [`send ${STOPPED_FAN}`, 'sleep 500']).flat(),
 ].join('\n');
 
+/** A phone-sized window, once the drawer has settled after the resize. */
+async function phoneWidth(page: Page) {
+  await page.setViewportSize({ width: 390, height: 844 });
+  await page.waitForTimeout(800);
+}
+
 /** Notifications the page asked for, kept across loads of the page in this tab. */
 function recordNotifications(page: Page) {
   return page.addInitScript(() => {
@@ -42,7 +48,9 @@ describe.runIf(built)('an alert rule on a fan', () => {
 
   beforeAll(async () => {
     browser = await launchBrowser({ width: 1440, height: 900 });
-    program = await startProgram({ scenario: SCENARIO });
+    // Its own PID namespace: another program's sweep for stale bridges must not end this
+    // one's fake bridge halfway through the scenario.
+    program = await startProgram({ scenario: SCENARIO, ownPidNamespace: true });
     await recordNotifications(browser.page);
   });
 
@@ -60,9 +68,9 @@ describe.runIf(built)('an alert rule on a fan', () => {
     await expect.poll(() => dialog.getByTestId('rule-editor-range').textContent()).toMatch(/^(Last hour|Since this page opened): \d+ RPM – \d+ RPM$/);
     await dialog.getByLabel('Low critical').fill('300');
     await dialog.getByLabel('Low critical').press('Enter');
-    await expect.poll(() => limits.textContent()).toBe('▼ – / 300 RPM');
+    await expect.poll(() => limits.locator('.sensor-table-limits-text').textContent()).toBe('▼ – / 300 RPM');
     await saveScreenshot(page, 'rule-editor-1440');
-    await page.setViewportSize({ width: 390, height: 844 });
+    await phoneWidth(page);
     await saveScreenshot(page, 'rule-editor-390');
     await dialog.getByRole('button', { name: 'Done' }).click();
     await saveScreenshot(page, 'sensors-limits-390');
@@ -87,7 +95,7 @@ describe.runIf(built)('an alert rule on a fan', () => {
     const shown = await page.evaluate(() => sessionStorage.getItem('shown-notifications'));
     expect(JSON.parse(shown ?? '[]')).toContain('CPU Fan: critical low fan speed | 0 RPM fell to the critical low limit of 300 RPM');
     await saveScreenshot(page, 'alerts-fan-1440');
-    await page.setViewportSize({ width: 390, height: 844 });
+    await phoneWidth(page);
     await saveScreenshot(page, 'alerts-fan-390');
   });
 });

@@ -15,3 +15,9 @@ export function limitSummary(limits: SensorLimits | null, sensor: Pick<SensorInf
   };
   return [side('▲', limits.above), side('▼', limits.below)].filter(Boolean).join('  ');
 }
+
+/** Just the sides that have limits, "▲", "▼" or "▲▼", for where the whole line does not fit. */
+export function limitMarks(limits: SensorLimits | null): string {
+  if (limits === null) return NO_LIMITS;
+  return `${limits.above ? '▲' : ''}${limits.below ? '▼' : ''}`;
+}

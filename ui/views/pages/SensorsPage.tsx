@@ -8,12 +8,14 @@ import { useSensors, useSettings } from '../../state/storeHooks';
 import { useSensorData } from '../../state/useSensorData';
 import { limitsFor } from '../../state/alertRules';
 import type { SensorInfo } from '../../state/records';
-import { limitSummary } from '../format/limitSummary';
+import { limitMarks, limitSummary, NO_LIMITS } from '../format/limitSummary';
 import { GlassCard } from '../widgets/GlassCard';
 import { RuleEditorDialog } from '../widgets/ruleEditor/RuleEditorDialog';
 import { FadeIn } from './FadeIn';
 import { categoriesOf, filterSensors, sortSensors, type SensorColumn, type SensorSort } from './sensors/sensorRows';
 import { SensorTableRow } from './sensors/SensorTableRow';
+
+const NO_LIMIT_TEXTS = { text: NO_LIMITS, marks: NO_LIMITS };
 
 const COLUMNS: readonly { column: SensorColumn; label: string; numeric: boolean }[] = [
   { column: 'name', label: 'Name', numeric: false },
@@ -63,7 +65,10 @@ export function SensorsPage() {
   const limitTexts = useMemo(() => {
     const rules = { alertRules, alertHoldSeconds: 0, alertHysteresis: 0 };
     return new Map(
-      sensors.map((sensor) => [sensor.id, limitSummary(limitsFor(sensor, thresholds, defaultThresholds, rules), sensor)]),
+      sensors.map((sensor) => {
+        const limits = limitsFor(sensor, thresholds, defaultThresholds, rules);
+        return [sensor.id, { text: limitSummary(limits, sensor), marks: limitMarks(limits) }];
+      }),
     );
     // eslint-disable-next-line react-hooks/exhaustive-deps -- `unit` changes how the limits are written.
   }, [sensors, thresholds, defaultThresholds, alertRules, unit]);
@@ -143,7 +148,7 @@ export function SensorsPage() {
                   sensor={sensor}
                   stats={stats.get(sensor.id)}
                   unit={unit}
-                  limits={limitTexts.get(sensor.id) ?? ''}
+                  limits={limitTexts.get(sensor.id) ?? NO_LIMIT_TEXTS}
                   onEditLimits={setEditing}
                 />
               ))}

@@ -8,8 +8,8 @@ interface RowProps {
   stats: SensorStats | undefined;
   /** Only there so that a change of unit redraws the figures. */
   unit: string;
-  /** The sensor's alert limits in one line. */
-  limits: string;
+  /** The sensor's alert limits in one line, and only their sides for a phone. */
+  limits: { text: string; marks: string };
   onEditLimits: (sensor: SensorInfo) => void;
 }
 
@@ -23,7 +23,7 @@ function sameFigures(before: RowProps, after: RowProps): boolean {
   return (
     before.sensor === after.sensor &&
     before.unit === after.unit &&
-    before.limits === after.limits &&
+    before.limits.text === after.limits.text &&
     before.onEditLimits === after.onEditLimits &&
     a?.current === b?.current &&
     a?.min === b?.min &&
@@ -53,7 +53,8 @@ export const SensorTableRow = memo(function SensorTableRow({ sensor, stats, limi
           title="Set limits…"
           onClick={() => onEditLimits(sensor)}
         >
-          {limits}
+          <span className="sensor-table-limits-text">{limits.text}</span>
+          <span className="sensor-table-limits-marks">{limits.marks}</span>
         </button>
       </td>
     </tr>

@@ -26,6 +26,9 @@ function stats(): Record<string, SensorStats> {
   return { cpu: figures(50, 40, 90, 55), gpu: figures(60, 45, 70, 58), fan: figures(1200, 800, 1500, 1100) };
 }
 
+const limitsOf = (name: string) =>
+  screen.getByRole('button', { name: `Set limits for ${name}` }).querySelector('.sensor-table-limits-text')?.textContent;
+
 const names = () => screen.getAllByRole('row').slice(1).map((row) => row.querySelector('th')?.textContent);
 
 let shell: ReturnType<typeof installShell>;
@@ -82,7 +85,7 @@ describe('SensorsPage', () => {
 
   it('edits a sensor\'s rule from its row, with the recorded range and the limit fields\' messages', async () => {
     render(<SensorsPage />, { wrapper: MemoryRouter });
-    expect(screen.getByRole('button', { name: 'Set limits for Chassis Fan' }).textContent).toBe('—');
+    expect(limitsOf('Chassis Fan')).toBe('—');
     fireEvent.click(screen.getByRole('button', { name: 'Set limits for Chassis Fan' }));
     const dialog = screen.getByRole('dialog', { name: 'Limits for Chassis Fan' });
     await waitFor(() => expect(screen.getByTestId('rule-editor-range').textContent).toBe('Last hour: 700 RPM – 1500 RPM'));
@@ -98,7 +101,7 @@ describe('SensorsPage', () => {
     fireEvent.change(input('Low critical'), { target: { value: '200' } });
     fireEvent.blur(input('Low critical'));
     expect(settingsStore.getState().alertRules).toEqual({ fan: { below: { warning: 600, critical: 200 } } });
-    expect(screen.getByRole('button', { name: 'Set limits for Chassis Fan' }).textContent).toBe('▼ 600 RPM / 200 RPM');
+    expect(limitsOf('Chassis Fan')).toBe('▼ 600 RPM / 200 RPM');
 
     fireEvent.click(screen.getByRole('button', { name: 'Remove rule' }));
     expect(settingsStore.getState().alertRules).toEqual({});
@@ -109,7 +112,7 @@ describe('SensorsPage', () => {
   it('keeps a temperature\'s high limits in its threshold pair, typed in the chosen unit', () => {
     act(() => settingsStore.getState().setTemperatureUnit('F'));
     render(<SensorsPage />, { wrapper: MemoryRouter });
-    expect(screen.getByRole('button', { name: 'Set limits for CPU Package' }).textContent).toBe('▲ 167.0°F / 194.0°F');
+    expect(limitsOf('CPU Package')).toBe('▲ 167.0°F / 194.0°F');
     fireEvent.click(screen.getByRole('button', { name: 'Set limits for CPU Package' }));
     const input = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
     expect(input('High warning').value).toBe('167');
