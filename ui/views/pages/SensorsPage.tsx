@@ -137,7 +137,10 @@ export function SensorsPage() {
                   </th>
                 ))}
                 <th scope="col" className="sensor-table-limits-heading">
-                  Limits
+                  <span className="sensor-table-limits-text">Limits</span>
+                  <span className="sensor-table-limits-marks" aria-hidden="true">
+                    ▲▼
+                  </span>
                 </th>
               </tr>
             </thead>
