@@ -30,14 +30,15 @@ async function phoneWidth(page: Page) {
 /** Notifications the page asked for, kept across loads of the page in this tab. */
 function recordNotifications(page: Page) {
   return page.addInitScript(() => {
-    class RecordedNotification {
-      static permission = 'granted';
-      static requestPermission = () => Promise.resolve('granted');
-      constructor(title: string, options: { body?: string } = {}) {
-        const shown = JSON.parse(sessionStorage.getItem('shown-notifications') ?? '[]') as string[];
-        sessionStorage.setItem('shown-notifications', JSON.stringify([...shown, `${title} | ${options.body ?? ''}`]));
-      }
+    // Called with `new` by the page; a plain function serves as the constructor.
+    function record(title: string, options: { body?: string } = {}) {
+      const shown = JSON.parse(sessionStorage.getItem('shown-notifications') ?? '[]') as string[];
+      sessionStorage.setItem('shown-notifications', JSON.stringify([...shown, `${title} | ${options.body ?? ''}`]));
     }
+    const RecordedNotification = Object.assign(record, {
+      permission: 'granted',
+      requestPermission: () => Promise.resolve('granted'),
+    });
     Object.defineProperty(window, 'Notification', { value: RecordedNotification });
   });
 }

@@ -46,7 +46,8 @@ export function ThresholdFields() {
       </div>
       {error === null ? (
         <p className="settings-hint">
-          Only temperature sensors trigger warnings. Warning limit must be less than critical limit.
+          Default limits of temperature sensors; any sensor can have its own in the Sensors table. Warning limit must be
+          less than critical limit.
         </p>
       ) : (
         <p className="threshold-error" role="alert">

@@ -67,7 +67,7 @@ describe('Settings page thresholds', () => {
     fireEvent.change(warningField(), { target: { value: '70' } });
     fireEvent.keyDown(warningField(), { key: 'Enter' });
     expect(screen.queryByRole('alert')).toBeNull();
-    expect(screen.getByText(/^Only temperature sensors trigger warnings/)).toBeTruthy();
+    expect(screen.getByText(/^Default limits of temperature sensors/)).toBeTruthy();
     expect(stored().defaultThresholds).toEqual({ warning: 70, critical: 90 });
   });
 
