@@ -73,10 +73,6 @@ export function usableValue(reading: SensorReading, sensorType: SensorType): num
   return value >= lowest && value <= highest ? value : null;
 }
 
-function asLevelLimits(pair: ThresholdPair): LevelLimits {
-  return { warning: pair.warning, critical: pair.critical };
-}
-
 /** The sensor's limits, or null when nothing watches it (a non-temperature sensor without a rule). */
 export function limitsFor(
   sensor: Pick<SensorInfo, 'id' | 'sensorType'>,
@@ -87,7 +83,7 @@ export function limitsFor(
   const rule = Object.hasOwn(settings.alertRules, sensor.id) ? settings.alertRules[sensor.id] : undefined;
   const above =
     sensor.sensorType === 'temperature'
-      ? asLevelLimits(thresholdsFor(sensor.id, thresholds, defaultThresholds))
+      ? thresholdsFor(sensor.id, thresholds, defaultThresholds)
       : (rule?.above ?? null);
   const below = rule?.below ?? null;
   if (above === null && below === null) return null;
@@ -106,11 +102,18 @@ export interface LevelCrossed {
   limit: number;
 }
 
+function isBeyond(value: number, limit: number | null, direction: LimitDirection, margin: number): boolean {
+  return limit !== null && (direction === 'above' ? value >= limit - margin : value <= limit + margin);
+}
+
+// Runs for every watched sensor of every batch, so it makes no closures.
 function crossedIn(value: number, limits: LevelLimits | null, direction: LimitDirection, margin: number): LevelCrossed {
-  const beyond = (limit: number | null) =>
-    limit !== null && (direction === 'above' ? value >= limit - margin : value <= limit + margin);
-  if (limits !== null && beyond(limits.critical)) return { level: 'critical', direction, limit: limits.critical as number };
-  if (limits !== null && beyond(limits.warning)) return { level: 'warning', direction, limit: limits.warning as number };
+  if (limits !== null && isBeyond(value, limits.critical, direction, margin)) {
+    return { level: 'critical', direction, limit: limits.critical as number };
+  }
+  if (limits !== null && isBeyond(value, limits.warning, direction, margin)) {
+    return { level: 'warning', direction, limit: limits.warning as number };
+  }
   return { level: 'normal', direction, limit: NaN };
 }
 

@@ -14,6 +14,7 @@ import {
   usableValue,
   type AlertRuleSettings,
   type LimitDirection,
+  type SensorLimits,
 } from './alertRules';
 import type { SensorInfo, SensorReading, SensorType } from './records';
 import type { AlertLevel, ThresholdMap, ThresholdPair } from './thresholds';
@@ -98,6 +99,43 @@ function heldLevel(since: ConditionSince, now: number, holdSeconds: number): Ale
   return 'normal';
 }
 
+type Raised = 'warning' | 'critical';
+
+function recordOf(sensor: SensorInfo, value: number, limits: SensorLimits, level: Raised, direction: LimitDirection, time: number): AlertRecord {
+  return {
+    sensorId: sensor.id,
+    sensorName: sensor.name,
+    level,
+    temperature: value,
+    threshold: limitOf(limits, direction, level),
+    timestamp: time,
+    sensorType: sensor.sensorType,
+    direction,
+  };
+}
+
+function eventOf(
+  kind: AlertEventKind,
+  sensor: SensorInfo,
+  value: number,
+  limits: SensorLimits,
+  level: Raised,
+  direction: LimitDirection,
+  time: number,
+): AlertEvent {
+  return {
+    kind,
+    sensorId: sensor.id,
+    sensorName: sensor.name,
+    sensorType: sensor.sensorType,
+    direction,
+    level,
+    value,
+    limit: limitOf(limits, direction, level),
+    timestamp: time,
+  };
+}
+
 export function createAlertStore(now: () => number = Date.now): AlertStore {
   // Engine bookkeeping that no view shows, so it is kept out of the published state.
   const conditions = new Map<string, ConditionSince>();
@@ -111,20 +149,16 @@ export function createAlertStore(now: () => number = Date.now): AlertStore {
 
     evaluateReadings(sensors, latestReadings, thresholds, defaultThresholds, rules = NO_ALERT_RULES) {
       const active = [...get().activeAlerts];
-      const history = [...get().alertHistory];
-      const log = [...get().alertLog];
       const dismissed = [...get().dismissedSensorIds];
+      // In the order they happen; put before the published lists once, at the end, so a
+      // batch costs one copy of each list however many events it brings.
+      const newRecords: AlertRecord[] = [];
+      const newEvents: AlertEvent[] = [];
       let changed = false;
       const time = now();
 
-      const logRecord = (record: AlertRecord) => {
-        history.unshift(record);
-        if (history.length > ALERT_HISTORY_LIMIT) history.pop();
-      };
-      const logEvent = (event: AlertEvent) => {
-        log.unshift(event);
-        if (log.length > ALERT_LOG_LIMIT) log.pop();
-      };
+      const logRecord = (record: AlertRecord) => newRecords.push(record);
+      const logEvent = (event: AlertEvent) => newEvents.push(event);
       const undismiss = (sensorId: string) => {
         const at = dismissed.indexOf(sensorId);
         if (at >= 0) dismissed.splice(at, 1);
@@ -149,12 +183,14 @@ export function createAlertStore(now: () => number = Date.now): AlertStore {
         if (value === null) continue;
 
         const reached = levelCrossed(value, limits);
-        const since = conditions.get(sensor.id) ?? { warning: null, critical: null };
-        const updated: ConditionSince = {
-          warning: reached.level === 'normal' ? null : (since.warning ?? time),
-          critical: reached.level === 'critical' ? (since.critical ?? time) : null,
-        };
-        conditions.set(sensor.id, updated);
+        const since = conditions.get(sensor.id);
+        const warningSince = reached.level === 'normal' ? null : (since?.warning ?? time);
+        const criticalSince = reached.level === 'critical' ? (since?.critical ?? time) : null;
+        let updated = since;
+        if (!updated || updated.warning !== warningSince || updated.critical !== criticalSince) {
+          updated = { warning: warningSince, critical: criticalSince };
+          conditions.set(sensor.id, updated);
+        }
         const held = heldLevel(updated, time, limits.holdSeconds);
         const kept = levelCrossed(value, limits, limits.hysteresis);
         const current: AlertLevel = at >= 0 ? (active[at] as AlertRecord).level : 'normal';
@@ -167,25 +203,13 @@ export function createAlertStore(now: () => number = Date.now): AlertStore {
           episode.peak = lowAlert ? Math.min(episode.peak, value) : Math.max(episode.peak, value);
         }
 
-        const eventOf = (kind: AlertEventKind, eventLevel: 'warning' | 'critical', eventDirection: LimitDirection): AlertEvent => ({
-          kind,
-          sensorId: sensor.id,
-          sensorName: sensor.name,
-          sensorType: sensor.sensorType,
-          direction: eventDirection,
-          level: eventLevel,
-          value,
-          limit: limitOf(limits, eventDirection, eventLevel),
-          timestamp: time,
-        });
-
         if (level === 'normal') {
           if (at >= 0) {
             const ended = active[at] as AlertRecord;
             active.splice(at, 1);
             episodes.delete(sensor.id);
             logEvent({
-              ...eventOf('cleared', ended.level, ended.direction ?? 'above'),
+              ...eventOf('cleared', sensor, value, limits, ended.level, ended.direction ?? 'above', time),
               durationMs: episode ? time - episode.raisedAt : 0,
               peak: episode?.peak ?? value,
             });
@@ -195,36 +219,35 @@ export function createAlertStore(now: () => number = Date.now): AlertStore {
           continue;
         }
 
-        const record = (): AlertRecord => ({
-          sensorId: sensor.id,
-          sensorName: sensor.name,
-          level,
-          temperature: value,
-          threshold: limitOf(limits, direction, level),
-          timestamp: time,
-          sensorType: sensor.sensorType,
-          direction,
-        });
         if (at >= 0) {
           if (current === level) continue;
-          const changedRecord = record();
+          const changedRecord = recordOf(sensor, value, limits, level, direction, time);
           active[at] = changedRecord;
           logRecord(changedRecord);
-          logEvent(eventOf(higherLevel(current, level) === level ? 'escalated' : 'steppedDown', level, direction));
+          const kind = higherLevel(current, level) === level ? 'escalated' : 'steppedDown';
+          logEvent(eventOf(kind, sensor, value, limits, level, direction, time));
           undismiss(sensor.id);
           changed = true;
         } else if (!dismissed.includes(sensor.id)) {
-          const raised = record();
+          const raised = recordOf(sensor, value, limits, level, direction, time);
           active.push(raised);
           logRecord(raised);
-          logEvent(eventOf('raised', level, direction));
+          logEvent(eventOf('raised', sensor, value, limits, level, direction, time));
           episodes.set(sensor.id, { raisedAt: time, peak: value });
           changed = true;
         }
       }
 
       // Publishing an unchanged state would still wake every observer.
-      if (changed) set({ activeAlerts: active, alertHistory: history, alertLog: log, dismissedSensorIds: dismissed });
+      if (!changed) return;
+      const newestFirst = <T>(added: T[], published: readonly T[], limit: number) =>
+        added.length === 0 ? published : [...added.reverse(), ...published].slice(0, limit);
+      set({
+        activeAlerts: active,
+        alertHistory: newestFirst(newRecords, get().alertHistory, ALERT_HISTORY_LIMIT),
+        alertLog: newestFirst(newEvents, get().alertLog, ALERT_LOG_LIMIT),
+        dismissedSensorIds: dismissed,
+      });
     },
 
     dismissAlert(sensorId) {
