@@ -141,7 +141,12 @@ function pickSettings(state: SettingsState): SettingsData {
 }
 
 function systemAsksForLessMotion(): boolean {
-  return typeof window.matchMedia === 'function' && window.matchMedia('(prefers-reduced-motion: reduce)').matches;
+  // The benchmarks run the stores in Node, where there is no window at all.
+  return (
+    typeof window !== 'undefined' &&
+    typeof window.matchMedia === 'function' &&
+    window.matchMedia('(prefers-reduced-motion: reduce)').matches
+  );
 }
 
 /**
