@@ -1,10 +1,10 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { MotionGlobalConfig } from 'motion/react';
 import { MemoryRouter } from 'react-router';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { sensorStatsStore, type SensorStats } from '../../../state/sensorStats';
 import { settingsStore } from '../../../state/settingsStore';
-import { sensor } from '../../../state/tests/fixtures';
+import { reading, sensor } from '../../../state/tests/fixtures';
 import { SensorsPage } from '../SensorsPage';
 import { installShell, resetPageState, showSensors } from './pageSetup';
 
@@ -127,5 +127,21 @@ describe('SensorsPage', () => {
     fireEvent.blur(input('Hysteresis (°F)'));
     expect(settingsStore.getState().thresholds).toEqual({ cpu: { warning: 75, critical: 100 } });
     expect(settingsStore.getState().alertRules.cpu?.hysteresis).toBeCloseTo(2);
+  });
+
+  it('shows the range of the kept readings when the back end has no recorded history', async () => {
+    const answers = shell.invoke.getMockImplementation() as (command: string) => Promise<unknown>;
+    shell.invoke.mockImplementation((command: string) =>
+      command === 'get_history' ? Promise.reject(new Error('history unavailable')) : answers(command),
+    );
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    showSensors(sensors, { fan: 900 }, new Map([['fan', [reading('fan', 850), reading('fan', 1320)]]]));
+    render(<SensorsPage />, { wrapper: MemoryRouter });
+    screen.getByRole('button', { name: 'Set limits for Chassis Fan' }).focus();
+    fireEvent.click(screen.getByRole('button', { name: 'Set limits for Chassis Fan' }));
+    await waitFor(() => expect(screen.getByTestId('rule-editor-range').textContent).toBe('Since this page opened: 850 RPM – 1320 RPM'));
+    expect(document.activeElement).toBe(screen.getByRole('dialog'));
+    fireEvent.click(screen.getByRole('button', { name: 'Done' }));
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Set limits for Chassis Fan' }));
   });
 });

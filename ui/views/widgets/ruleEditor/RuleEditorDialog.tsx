@@ -1,4 +1,4 @@
-import { useEffect, useId, useState } from 'react';
+import { useEffect, useId, useRef, useState } from 'react';
 import { createPortal } from 'react-dom';
 import type { SensorInfo } from '../../../state/records';
 import { useSettings } from '../../../state/storeHooks';
@@ -48,6 +48,16 @@ export function RuleEditorDialog({ sensor, onClose }: RuleEditorDialogProps) {
     setTexts(stored);
   }
 
+  // Keyboard users start inside the dialog, and go back where they were when it closes.
+  const dialogRef = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const before = document.activeElement;
+    dialogRef.current?.focus();
+    return () => {
+      if (before instanceof HTMLElement) before.focus();
+    };
+  }, []);
+
   useEffect(() => {
     const closeOnEscape = (event: KeyboardEvent) => event.key === 'Escape' && onClose();
     window.addEventListener('keydown', closeOnEscape);
@@ -71,7 +81,7 @@ export function RuleEditorDialog({ sensor, onClose }: RuleEditorDialogProps) {
   // backdrop to the page instead of the window.
   return createPortal(
     <div className="rule-editor-backdrop" onMouseDown={(event) => event.target === event.currentTarget && onClose()}>
-      <div className="rule-editor glass" role="dialog" aria-modal="true" aria-labelledby={titleId}>
+      <div ref={dialogRef} tabIndex={-1} className="rule-editor glass" role="dialog" aria-modal="true" aria-labelledby={titleId}>
         <header className="rule-editor-header">
           <h2 id={titleId}>Limits for {sensor.name}</h2>
           <p className="rule-editor-sensor">{sensor.hardwareName}</p>
