@@ -133,3 +133,54 @@ export function limitOf(limits: SensorLimits, direction: LimitDirection, level: 
   const limit = level === 'critical' ? pair?.critical : level === 'warning' ? pair?.warning : null;
   return limit ?? NaN;
 }
+
+/** Since when a sensor's reading has been at or past each level, without a break. */
+export interface ConditionSince {
+  warning: number | null;
+  critical: number | null;
+}
+
+export interface LevelStep {
+  /** The level the alert should be at now. */
+  level: AlertLevel;
+  direction: LimitDirection;
+  /** The value is back past every limit by the hysteresis: a dismissal may end. */
+  clearOfLimits: boolean;
+  /** `since` itself when nothing changed. */
+  since: ConditionSince;
+}
+
+const NEVER: ConditionSince = Object.freeze({ warning: null, critical: null });
+
+function heldSince(start: number | null, time: number, holdSeconds: number): boolean {
+  return start !== null && time - start >= holdSeconds * 1000;
+}
+
+function heldLevel(since: ConditionSince, time: number, holdSeconds: number): AlertLevel {
+  if (heldSince(since.critical, time, holdSeconds)) return 'critical';
+  if (heldSince(since.warning, time, holdSeconds)) return 'warning';
+  return 'normal';
+}
+
+/**
+ * Where an alert at `current` goes with `value` at `time`: up to a level only once the
+ * value has been at or past it for the hold time, down only once it is back past the limit
+ * by the hysteresis.
+ */
+export function stepLevel(
+  value: number,
+  limits: SensorLimits,
+  current: AlertLevel,
+  since: ConditionSince = NEVER,
+  time: number,
+): LevelStep {
+  const reached = levelCrossed(value, limits);
+  const warning = reached.level === 'normal' ? null : (since.warning ?? time);
+  const critical = reached.level === 'critical' ? (since.critical ?? time) : null;
+  const next = since.warning === warning && since.critical === critical ? since : { warning, critical };
+  const held = heldLevel(next, time, limits.holdSeconds);
+  const kept = levelCrossed(value, limits, limits.hysteresis);
+  const level = higherLevel(held, lowerLevel(current, kept.level));
+  const direction = level === held && held !== 'normal' ? reached.direction : kept.direction;
+  return { level, direction, clearOfLimits: kept.level === 'normal', since: next };
+}

@@ -6,13 +6,13 @@
 import { createStore, type StoreApi } from 'zustand/vanilla';
 import {
   higherLevel,
-  levelCrossed,
   limitOf,
   limitsFor,
-  lowerLevel,
   NO_ALERT_RULES,
+  stepLevel,
   usableValue,
   type AlertRuleSettings,
+  type ConditionSince,
   type LimitDirection,
   type SensorLimits,
 } from './alertRules';
@@ -80,23 +80,10 @@ export interface AlertActions {
 export type AlertState = AlertData & AlertActions;
 export type AlertStore = StoreApi<AlertState>;
 
-/** Since when a sensor's reading has been at or past each level, without a break. */
-interface ConditionSince {
-  warning: number | null;
-  critical: number | null;
-}
-
 /** The alert in force, from its raise on. */
 interface Episode {
   raisedAt: number;
   peak: number;
-}
-
-function heldLevel(since: ConditionSince, now: number, holdSeconds: number): AlertLevel {
-  const held = (start: number | null) => start !== null && now - start >= holdSeconds * 1000;
-  if (held(since.critical)) return 'critical';
-  if (held(since.warning)) return 'warning';
-  return 'normal';
 }
 
 type Raised = 'warning' | 'critical';
@@ -157,8 +144,6 @@ export function createAlertStore(now: () => number = Date.now): AlertStore {
       let changed = false;
       const time = now();
 
-      const logRecord = (record: AlertRecord) => newRecords.push(record);
-      const logEvent = (event: AlertEvent) => newEvents.push(event);
       const undismiss = (sensorId: string) => {
         const at = dismissed.indexOf(sensorId);
         if (at >= 0) dismissed.splice(at, 1);
@@ -182,20 +167,10 @@ export function createAlertStore(now: () => number = Date.now): AlertStore {
         const value = usableValue(reading, sensor.sensorType);
         if (value === null) continue;
 
-        const reached = levelCrossed(value, limits);
-        const since = conditions.get(sensor.id);
-        const warningSince = reached.level === 'normal' ? null : (since?.warning ?? time);
-        const criticalSince = reached.level === 'critical' ? (since?.critical ?? time) : null;
-        let updated = since;
-        if (!updated || updated.warning !== warningSince || updated.critical !== criticalSince) {
-          updated = { warning: warningSince, critical: criticalSince };
-          conditions.set(sensor.id, updated);
-        }
-        const held = heldLevel(updated, time, limits.holdSeconds);
-        const kept = levelCrossed(value, limits, limits.hysteresis);
         const current: AlertLevel = at >= 0 ? (active[at] as AlertRecord).level : 'normal';
-        const level = higherLevel(held, lowerLevel(current, kept.level));
-        const direction = level === held && held !== 'normal' ? reached.direction : kept.direction;
+        const step = stepLevel(value, limits, current, conditions.get(sensor.id), time);
+        conditions.set(sensor.id, step.since);
+        const { level, direction } = step;
 
         const episode = at >= 0 ? episodes.get(sensor.id) : undefined;
         if (episode) {
@@ -208,14 +183,14 @@ export function createAlertStore(now: () => number = Date.now): AlertStore {
             const ended = active[at] as AlertRecord;
             active.splice(at, 1);
             episodes.delete(sensor.id);
-            logEvent({
+            newEvents.push({
               ...eventOf('cleared', sensor, value, limits, ended.level, ended.direction ?? 'above', time),
               durationMs: episode ? time - episode.raisedAt : 0,
               peak: episode?.peak ?? value,
             });
             changed = true;
           }
-          if (kept.level === 'normal' && undismiss(sensor.id)) changed = true;
+          if (step.clearOfLimits && undismiss(sensor.id)) changed = true;
           continue;
         }
 
@@ -223,16 +198,16 @@ export function createAlertStore(now: () => number = Date.now): AlertStore {
           if (current === level) continue;
           const changedRecord = recordOf(sensor, value, limits, level, direction, time);
           active[at] = changedRecord;
-          logRecord(changedRecord);
+          newRecords.push(changedRecord);
           const kind = higherLevel(current, level) === level ? 'escalated' : 'steppedDown';
-          logEvent(eventOf(kind, sensor, value, limits, level, direction, time));
+          newEvents.push(eventOf(kind, sensor, value, limits, level, direction, time));
           undismiss(sensor.id);
           changed = true;
         } else if (!dismissed.includes(sensor.id)) {
           const raised = recordOf(sensor, value, limits, level, direction, time);
           active.push(raised);
-          logRecord(raised);
-          logEvent(eventOf('raised', sensor, value, limits, level, direction, time));
+          newRecords.push(raised);
+          newEvents.push(eventOf('raised', sensor, value, limits, level, direction, time));
           episodes.set(sensor.id, { raisedAt: time, peak: value });
           changed = true;
         }
