@@ -1,6 +1,7 @@
 // A rule on a fan, set from the Sensors table's rule editor in the real program: when the
 // fake bridge stops that fan, the page raises a critical alert, attempts a desktop
 // notification and logs the event.
+import { readFile } from 'node:fs/promises';
 import type { Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchBrowser, type BrowserSession } from './harness/browser';
@@ -96,6 +97,13 @@ describe.runIf(built)('an alert rule on a fan', () => {
     const shown = await page.evaluate(() => sessionStorage.getItem('shown-notifications'));
     expect(JSON.parse(shown ?? '[]')).toContain('CPU Fan: critical low fan speed | 0 RPM fell to the critical low limit of 300 RPM');
     await saveScreenshot(page, 'alerts-fan-1440');
+
+    // The browser shell hands the CSV back and the page downloads it.
+    const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'Export CSV' }).click()]);
+    expect(download.suggestedFilename()).toBe('calidra-alerts.csv');
+    const csv = await readFile((await download.path()) as string, 'utf8');
+    expect(csv).toMatch(/^time,sensor,sensor id,event,level,side,value,limit,unit,lasted \(s\),peak\r\n/);
+    expect(csv).toMatch(/,CPU Fan,mb-fan-cpu,raised,critical,below,0,300,RPM,,\r\n/);
     await phoneWidth(page);
     await saveScreenshot(page, 'alerts-fan-390');
   });

@@ -15,12 +15,20 @@ import { finishExport, type ExportAnswer } from './parts/savedExport';
 
 /**
  * Saves the log as a CSV file: the window asks where with the desktop's dialog, since its
- * web view refuses downloads; the browser shell hands the text back and so does a page
- * without a shell, and the page downloads it. Resolves with what to tell the user, if anything.
+ * web view refuses downloads; the browser shell hands the text back, and the page
+ * downloads it, as it does without a shell. Resolves with what to tell the user, if anything.
  */
 async function saveAlertLogCsv(csv: string): Promise<string | null> {
-  if (!isDesktopShell()) return finishExport({ fileName: ALERT_LOG_FILE_NAME, csv });
-  return finishExport(await invokeCommand<ExportAnswer>('export_alert_log_csv', { csv }));
+  const download = () => finishExport({ fileName: ALERT_LOG_FILE_NAME, csv });
+  if (!isDesktopShell()) return download();
+  try {
+    return finishExport(await invokeCommand<ExportAnswer>('export_alert_log_csv', { csv }));
+  } catch (error) {
+    // The browser shell takes at most 64 KiB per command, less than a full log; a browser
+    // can download the text itself. Any other failure is the user's to read.
+    if (error instanceof Error && /too large|413/i.test(error.message)) return download();
+    throw error;
+  }
 }
 
 export function AlertsPage() {

@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { MotionGlobalConfig } from 'motion/react';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { alertStore, type AlertEvent, type AlertRecord } from '../../../state/alertStore';
 import type { SensorReading } from '../../../state/records';
 import { sensorStore } from '../../../state/sensorStore';
@@ -164,5 +164,23 @@ describe('Alerts page', () => {
     expect(lines[1]).toMatch(/^\d{4}-\d\d-\d\dT[\d:.]+Z,'=Pump,fan,raised,critical,below,0,200,RPM,,$/);
     expect(lines[2]).toMatch(/,cleared,critical,below,1100,200,RPM,[\d.]+,0$/);
     expect(lines).toHaveLength(4);
+  });
+
+  it('downloads a log too large for the browser shell\'s command', async () => {
+    const shell = installShell();
+    shell.invoke.mockImplementation((command: string) =>
+      command === 'export_alert_log_csv' ? Promise.reject(new Error('Request body too large')) : Promise.resolve(command === 'get_sensors' ? [] : null),
+    );
+    const downloaded: string[] = [];
+    Object.assign(URL, { createObjectURL: () => 'blob:alerts', revokeObjectURL: () => {} });
+    const click = vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+      downloaded.push(this.download);
+    });
+    setAlerts([alert('a', 'warning', 80)]);
+    render(<AlertsPage />);
+    fireEvent.click(screen.getByRole('button', { name: 'Export CSV' }));
+    await waitFor(() => expect(downloaded).toEqual(['calidra-alerts.csv']));
+    expect(screen.queryByRole('status')).toBeNull();
+    click.mockRestore();
   });
 });
