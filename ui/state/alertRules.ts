@@ -63,7 +63,7 @@ export const PLAUSIBLE_RANGE: Readonly<Record<SensorType, readonly [number, numb
 
 const LEVEL_RANK: Record<AlertLevel, number> = { normal: 0, warning: 1, critical: 2 };
 export const higherLevel = (a: AlertLevel, b: AlertLevel): AlertLevel => (LEVEL_RANK[a] >= LEVEL_RANK[b] ? a : b);
-export const lowerLevel = (a: AlertLevel, b: AlertLevel): AlertLevel => (LEVEL_RANK[a] <= LEVEL_RANK[b] ? a : b);
+const lowerLevel = (a: AlertLevel, b: AlertLevel): AlertLevel => (LEVEL_RANK[a] <= LEVEL_RANK[b] ? a : b);
 
 /** The value of a reading that may raise an alert, or null for an estimated, non-finite or implausible one. */
 export function usableValue(reading: SensorReading, sensorType: SensorType): number | null {
@@ -95,7 +95,7 @@ export function limitsFor(
   };
 }
 
-export interface LevelCrossed {
+interface LevelCrossed {
   level: AlertLevel;
   direction: LimitDirection;
   /** The limit of `level`; NaN when the level is normal. */
@@ -121,7 +121,7 @@ function crossedIn(value: number, limits: LevelLimits | null, direction: LimitDi
  * The level of `value`, counting each limit as reached `margin` before it (the hysteresis
  * of an alert already in force). Limits include equality; "above" wins a tie.
  */
-export function levelCrossed(value: number, limits: SensorLimits, margin = 0): LevelCrossed {
+function levelCrossed(value: number, limits: SensorLimits, margin = 0): LevelCrossed {
   const above = crossedIn(value, limits.above, 'above', margin);
   const below = crossedIn(value, limits.below, 'below', margin);
   return LEVEL_RANK[below.level] > LEVEL_RANK[above.level] ? below : above;

@@ -22,7 +22,7 @@ export function validateCooldown(seconds: number): void {
   if (seconds < 60) throw new Error('Notification cooldown must be at least 60 seconds');
 }
 
-export const MAX_HOLD_SECONDS = 3600;
+const MAX_HOLD_SECONDS = 3600;
 
 export function validateHoldSeconds(seconds: number): void {
   if (!Number.isFinite(seconds) || seconds < 0 || seconds > MAX_HOLD_SECONDS) {

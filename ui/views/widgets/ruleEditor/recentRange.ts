@@ -9,7 +9,7 @@ import type { SensorInfo, SensorReading } from '../../../state/records';
 import { sensorStore } from '../../../state/sensorStore';
 import { settingsStore } from '../../../state/settingsStore';
 
-export const RECENT_SPAN_MS = 60 * 60_000;
+const RECENT_SPAN_MS = 60 * 60_000;
 const RECENT_POINTS = 120;
 
 export interface RecentRange {
@@ -20,7 +20,7 @@ export interface RecentRange {
 }
 
 /** Lowest and highest of the values; null when there is none. */
-export function rangeOf(values: Iterable<number | null>): { min: number; max: number } | null {
+function rangeOf(values: Iterable<number | null>): { min: number; max: number } | null {
   let min = Infinity;
   let max = -Infinity;
   for (const value of values) {
