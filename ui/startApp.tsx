@@ -17,6 +17,7 @@ startDesktopNotifications({
   settings: settingsStore,
   sink: webNotifications,
   formatTemperature: (celsius) => formatSensorValue(celsius, 'temperature'),
+  formatValue: formatSensorValue,
   usesDemoData: () => usesDemoData(settingsStore.getState().demoMode),
 });
 export { App };

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/access_token_file.hpp"
+#include "core/alert_log_export.hpp"
 #include "core/app_config.hpp"
 #include "core/clock.hpp"
 #include "core/commands.hpp"
@@ -80,15 +81,17 @@ platform::CommandHandler make_commands(model::SensorCacheHandle cache,
         if (auto answer = core::commandDispatcher(command, cache)) return std::move(*answer);
         if (auto answer = core::dispatch_retry_command(command, cache, *start_supervisor))
             return answer;
+        const auto choose_save_path = [&shell](std::string_view name) {
+            auto* target = shell->load();
+            return target ? target->choose_save_path(name) : platform::SaveChoice{};
+        };
         if (history) {
-            const auto choose_save_path = [&shell](std::string_view name) {
-                auto* target = shell->load();
-                return target ? target->choose_save_path(name) : platform::SaveChoice{};
-            };
             if (auto answer = history::dispatch_history_command(command, args_json, *history,
                                                                 choose_save_path))
                 return answer;
         }
+        if (auto answer = core::dispatch_alert_log_export(command, args_json, choose_save_path))
+            return answer;
         if (auto answer = core::dispatch_page_error_report(command, args_json, *page_errors))
             return answer;
         const core::DesktopPreferences desktop{

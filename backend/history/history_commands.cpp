@@ -1,10 +1,10 @@
 #include "history/history_commands.hpp"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <variant>
 
+#include "core/saved_export.hpp"
 #include "history/history_csv.hpp"
 #include "model/json_text.hpp"
 #include "platform/paths.hpp"
@@ -138,29 +138,7 @@ CommandReply export_csv(HistoryStore& store, const RangeArguments& range,
     const auto series = store.history(range.sensor_ids, range.from, range.to, 0);
     const auto csv =
         history_csv(series, store.sensors(range.sensor_ids), plan.tier != &store.settings().raw);
-    const auto choice = choose_save_path(kExportFileName);
-    std::string out = "{";
-    switch (choice.kind) {
-        case platform::SaveChoice::Kind::cancelled:
-            return std::string(R"({"cancelled":true})");
-        case platform::SaveChoice::Kind::chosen: {
-            std::ofstream file(choice.path, std::ios::binary | std::ios::trunc);
-            file << csv;
-            file.close();
-            const auto where = platform::path_text(choice.path);
-            if (!file) return CommandReply::failure("Cannot write " + where);
-            out += R"("savedTo":)";
-            model::append_json_string(out, where);
-            return out + '}';
-        }
-        case platform::SaveChoice::Kind::unsupported:
-            break;
-    }
-    out += R"("fileName":)";
-    model::append_json_string(out, kExportFileName);
-    out += R"(,"csv":)";
-    model::append_json_string(out, csv);
-    return out + '}';
+    return core::save_export(kExportFileName, csv, choose_save_path);
 }
 
 }  // namespace

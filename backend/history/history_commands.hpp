@@ -4,13 +4,13 @@
 #include <optional>
 #include <string_view>
 
+#include "core/saved_export.hpp"
 #include "history/history_store.hpp"
 #include "platform/shell.hpp"
 
 namespace calidra::history {
 
-// Asks the user where to save an exported file, given its suggested name.
-using SavePathChooser = std::function<platform::SaveChoice(std::string_view suggested_name)>;
+using core::SavePathChooser;
 
 // Answers the history commands: "get_history", "get_sensor_stats", "reset_sensor_stats",
 // "export_history_csv" and "get_history_status". Arguments that are not exactly what a command

@@ -11,7 +11,7 @@ async function setLimits(warning: number, critical: number) {
   await session.page.getByLabel(/^Critical Limit/).fill(String(critical));
   await session.page.getByLabel(/^Warning Limit/).fill(String(warning));
   await session.page.getByLabel(/^Warning Limit/).press('Enter');
-  await session.page.getByText(/^Only temperature sensors trigger warnings/).waitFor();
+  await session.page.getByText(/^Default limits of temperature sensors/).waitFor();
   await session.page.getByRole('link', { name: 'Alerts' }).click();
 }
 

@@ -18,7 +18,8 @@ describe.runIf(built)('the Sensors page and the recorded history', () => {
 
   beforeAll(async () => {
     browser = await launchBrowser({ width: 1440, height: 900 });
-    program = await startProgram({ linuxFixture: 'amd-desktop' });
+    // Its own PID namespace, so that another program's sweep for stale bridges cannot end its bridge.
+    program = await startProgram({ linuxFixture: 'amd-desktop', ownPidNamespace: true });
   });
 
   afterAll(async () => {

@@ -3,6 +3,7 @@
 // allows.
 import type { AlertRecord, AlertStore } from './alertStore';
 import { shouldNotify, type LastNotification } from './notificationRule';
+import type { SensorType } from './records';
 import type { SettingsStore } from './settingsStore';
 
 export type NotificationPermissionState = NotificationPermission | 'unsupported';
@@ -29,17 +30,35 @@ export interface DesktopNotificationOptions {
   sink: NotificationSink;
   /** A Celsius value written in the user's unit. */
   formatTemperature(celsius: number): string;
+  /** A value of any other sensor type, with its unit. */
+  formatValue?(value: number, sensorType: SensorType): string;
   /** Whether the alerts come from the demo simulator rather than the hardware. */
   usesDemoData(): boolean;
 }
 
+/** What the title calls the value of each sensor type. */
+const QUANTITY: Partial<Record<SensorType, string>> = {
+  temperature: 'temperature',
+  fan: 'fan speed',
+  voltage: 'voltage',
+  load: 'load',
+  power: 'power',
+  clock: 'clock',
+  throughput: 'throughput',
+};
+
 export function notificationText(
   record: AlertRecord,
   formatTemperature: (celsius: number) => string,
+  formatValue: (value: number, sensorType: SensorType) => string = (value) => String(value),
 ): { title: string; body: string } {
+  const sensorType = record.sensorType ?? 'temperature';
+  const format = (value: number) => (sensorType === 'temperature' ? formatTemperature(value) : formatValue(value, sensorType));
+  const low = record.direction === 'below';
+  const quantity = QUANTITY[sensorType] ?? 'reading';
   return {
-    title: `${record.sensorName}: ${record.level} temperature`,
-    body: `${formatTemperature(record.temperature)} reached the ${record.level} limit of ${formatTemperature(record.threshold)}`,
+    title: `${record.sensorName}: ${record.level} ${low ? `low ${quantity}` : quantity}`,
+    body: `${format(record.temperature)} ${low ? 'fell to' : 'reached'} the ${record.level} ${low ? 'low ' : ''}limit of ${format(record.threshold)}`,
   };
 }
 
@@ -61,7 +80,7 @@ export function startDesktopNotifications(options: DesktopNotificationOptions): 
     if (sink.permission() !== 'granted') return;
     if (options.usesDemoData() && !turnedOnThisSession) return;
     if (!shouldNotify(record, log, settings.getState().notifications)) return;
-    const { title, body } = notificationText(record, options.formatTemperature);
+    const { title, body } = notificationText(record, options.formatTemperature, options.formatValue);
     try {
       sink.show(title, body, `calidra-alert-${record.sensorId}`);
     } catch (error) {

@@ -59,8 +59,10 @@ export function createSensorStore(settings: SettingsStore, alerts: AlertStore): 
       const history = HistorySnapshot.of(get().history).append(readings, maxEntries);
       set({ latestReadings, history, isLoading: false });
 
-      const { thresholds, defaultThresholds } = settings.getState();
-      alerts.getState().evaluateReadings(get().sensors, latestReadings, thresholds, defaultThresholds);
+      const { thresholds, defaultThresholds, alertRules, alertHoldSeconds, alertHysteresis } = settings.getState();
+      alerts
+        .getState()
+        .evaluateReadings(get().sensors, latestReadings, thresholds, defaultThresholds, { alertRules, alertHoldSeconds, alertHysteresis });
     },
 
     prependHistory(earlier) {

@@ -2,10 +2,14 @@
 // change and restored from it, synchronously, before the first screen is drawn.
 import { createJSONStorage, persist, type StateStorage } from 'zustand/middleware';
 import { createStore, type StoreApi } from 'zustand/vanilla';
+import type { AlertRule, AlertRuleMap } from './alertRules';
 import {
   storedSensorIds,
   storedSensorLabels,
+  validateAlertRule,
   validateCooldown,
+  validateHoldSeconds,
+  validateHysteresis,
   validatePollingInterval,
   validateSensorLabel,
   validateThresholds,
@@ -51,6 +55,12 @@ export interface SettingsData {
   /** Sensor ids the Dashboard shows first, in their own section. */
   pinnedSensors: readonly string[];
   dashboardOrder: DashboardOrder;
+  /** Per sensor id: limits besides a temperature's threshold pair, hold and hysteresis overrides. */
+  alertRules: AlertRuleMap;
+  /** Seconds a sensor must stay past a limit before its alert is raised. */
+  alertHoldSeconds: number;
+  /** How far, in the sensor's unit, a value must be back past a limit before its alert clears or steps down. */
+  alertHysteresis: number;
 }
 
 export interface SettingsActions {
@@ -69,6 +79,14 @@ export interface SettingsActions {
   setSensorHidden(sensorId: string, hidden: boolean): void;
   setSensorPinned(sensorId: string, pinned: boolean): void;
   setDashboardOrder(order: DashboardOrder): void;
+  /**
+   * Replaces the sensor's rule, and for a temperature sensor its threshold pair (its high
+   * limits) with it, in one change: both are checked before either is stored.
+   */
+  updateAlertRule(sensorId: string, rule: AlertRule, temperaturePair?: ThresholdPair): void;
+  /** Puts the sensor back on the defaults: no rule and, for a temperature, the default pair. */
+  removeAlertRule(sensorId: string): void;
+  updateAlertDefaults(changes: Partial<Pick<SettingsData, 'alertHoldSeconds' | 'alertHysteresis'>>): void;
   getThresholdsForSensor(sensorId: string): ThresholdPair;
 }
 
@@ -92,6 +110,9 @@ export const DEFAULT_SETTINGS: Readonly<SettingsData> = Object.freeze({
   hiddenSensors: [],
   pinnedSensors: [],
   dashboardOrder: 'discovered',
+  alertRules: {},
+  alertHoldSeconds: 0,
+  alertHysteresis: 0,
 });
 
 const SETTINGS_FIELDS = Object.keys(DEFAULT_SETTINGS) as (keyof SettingsData)[];
@@ -103,6 +124,7 @@ const STORED_VALUE_CLEANERS: { [F in keyof SettingsData]?: (stored: never) => Se
   pinnedSensors: storedSensorIds,
   dashboardOrder: (order: string) =>
     DASHBOARD_ORDERS.includes(order as DashboardOrder) ? (order as DashboardOrder) : 'discovered',
+  alertRules: wellFormedRules,
 };
 
 /** `ids` with `id` in it or not, as `member` says; the same list when nothing changes. */
@@ -135,6 +157,21 @@ function mergeStoredSettings(stored: unknown, current: SettingsState): SettingsS
   return { ...current, ...restored };
 }
 
+// One sensor's malformed rule is dropped; the other rules stay.
+function wellFormedRules(stored: Record<string, unknown>): AlertRuleMap {
+  const rules: Record<string, AlertRule> = {};
+  for (const [sensorId, rule] of Object.entries(stored)) {
+    try {
+      if (jsonKind(rule) !== 'object') throw new Error('not a record');
+      validateAlertRule(rule as AlertRule);
+      rules[sensorId] = rule as AlertRule;
+    } catch (error) {
+      console.warn(`[SettingsStore] Ignoring the stored alert rule of "${sensorId}": ${String(error)}`);
+    }
+  }
+  return rules;
+}
+
 function pickSettings(state: SettingsState): SettingsData {
   const data = {} as Record<keyof SettingsData, unknown>;
   for (const field of SETTINGS_FIELDS) data[field] = state[field];
@@ -142,7 +179,12 @@ function pickSettings(state: SettingsState): SettingsData {
 }
 
 function systemAsksForLessMotion(): boolean {
-  return typeof window.matchMedia === 'function' && window.matchMedia('(prefers-reduced-motion: reduce)').matches;
+  // The benchmarks run the stores in Node, where there is no window at all.
+  return (
+    typeof window !== 'undefined' &&
+    typeof window.matchMedia === 'function' &&
+    window.matchMedia('(prefers-reduced-motion: reduce)').matches
+  );
 }
 
 /**
@@ -189,6 +231,23 @@ export function createSettingsStore(
         setSensorHidden: (sensorId, hidden) => set({ hiddenSensors: withMember(get().hiddenSensors, sensorId, hidden) }),
         setSensorPinned: (sensorId, pinned) => set({ pinnedSensors: withMember(get().pinnedSensors, sensorId, pinned) }),
         setDashboardOrder: (dashboardOrder) => set({ dashboardOrder }),
+        updateAlertRule(sensorId, rule, temperaturePair) {
+          if (temperaturePair) validateThresholds(temperaturePair);
+          validateAlertRule(rule, temperaturePair);
+          const alertRules = { ...get().alertRules, [sensorId]: rule };
+          if (!temperaturePair) return set({ alertRules });
+          set({ alertRules, thresholds: { ...get().thresholds, [sensorId]: temperaturePair } });
+        },
+        removeAlertRule(sensorId) {
+          const without = <T>(map: Readonly<Record<string, T>>) =>
+            Object.fromEntries(Object.entries(map).filter(([id]) => id !== sensorId));
+          set({ alertRules: without(get().alertRules), thresholds: without(get().thresholds) });
+        },
+        updateAlertDefaults(changes) {
+          if (changes.alertHoldSeconds !== undefined) validateHoldSeconds(changes.alertHoldSeconds);
+          if (changes.alertHysteresis !== undefined) validateHysteresis(changes.alertHysteresis);
+          set(changes);
+        },
         getThresholdsForSensor(sensorId) {
           const { thresholds, defaultThresholds } = get();
           return thresholdsFor(sensorId, thresholds, defaultThresholds);

@@ -1,4 +1,5 @@
 // The rules a preference change must pass; the first rule that fails names the error.
+import type { AlertRule, LevelLimits } from './alertRules';
 import type { ThresholdPair } from './thresholds';
 
 export function validatePollingInterval(seconds: number): void {
@@ -51,4 +52,48 @@ export function storedSensorLabels(stored: Readonly<Record<string, unknown>>): R
 /** The stored ids that are non-empty text, each once, in stored order. */
 export function storedSensorIds(stored: readonly unknown[]): string[] {
   return [...new Set(stored.filter((id): id is string => typeof id === 'string' && id !== ''))];
+}
+
+const MAX_HOLD_SECONDS = 3600;
+
+export function validateHoldSeconds(seconds: number): void {
+  if (!Number.isFinite(seconds) || seconds < 0 || seconds > MAX_HOLD_SECONDS) {
+    throw new Error(`Hold time must be between 0 and ${MAX_HOLD_SECONDS} seconds`);
+  }
+}
+
+export function validateHysteresis(margin: number): void {
+  if (!Number.isFinite(margin) || margin < 0) throw new Error('Hysteresis must be a number of at least 0');
+}
+
+const isLimit = (value: unknown) => value === null || (typeof value === 'number' && Number.isFinite(value));
+const present = (limits: LevelLimits | undefined) =>
+  limits === undefined ? [] : [limits.warning, limits.critical].filter((limit): limit is number => limit !== null);
+
+/**
+ * A rule's limits are finite or absent, the critical level lies beyond the warning one in
+ * its direction, and every low limit lies under every high one. `aboveOfSensor` stands
+ * for the sensor's high limits kept elsewhere (a temperature's threshold pair).
+ */
+export function validateAlertRule(rule: AlertRule, aboveOfSensor?: LevelLimits): void {
+  for (const limits of [rule.above, rule.below]) {
+    if (limits === undefined) continue;
+    if (typeof limits !== 'object' || limits === null || !isLimit(limits.warning) || !isLimit(limits.critical)) {
+      throw new Error('Limit values must be finite numbers');
+    }
+  }
+  const { above, below } = rule;
+  if (above && above.warning !== null && above.critical !== null && above.warning >= above.critical) {
+    throw new Error('The high warning limit must be less than the high critical limit');
+  }
+  if (below && below.warning !== null && below.critical !== null && below.warning <= below.critical) {
+    throw new Error('The low warning limit must be greater than the low critical limit');
+  }
+  const high = present(aboveOfSensor ?? above);
+  const low = present(below);
+  if (high.length > 0 && low.length > 0 && Math.max(...low) >= Math.min(...high)) {
+    throw new Error('Low limits must be less than high limits');
+  }
+  if (rule.holdSeconds !== undefined) validateHoldSeconds(rule.holdSeconds);
+  if (rule.hysteresis !== undefined) validateHysteresis(rule.hysteresis);
 }

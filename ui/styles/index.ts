@@ -18,4 +18,5 @@ import './pages/alerts.css';
 import './pages/settings.css';
 import './pages/diagnostics.css';
 import './pages/sensors.css';
+import './ruleEditor.css';
 import './pageFault.css';

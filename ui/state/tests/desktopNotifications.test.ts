@@ -122,3 +122,14 @@ describe('desktop notifications', () => {
     expect(demo.sink.requestPermission).toHaveBeenCalledTimes(1);
   });
 });
+
+describe('notification text', () => {
+  const rpm = (value: number) => `${value} RPM`;
+  it.each([
+    [{ sensorType: 'fan' as const, direction: 'below' as const, temperature: 0, threshold: 200 }, 'CPU Fan: critical low fan speed', '0 RPM fell to the critical low limit of 200 RPM'],
+    [{ sensorType: 'fan' as const, direction: 'above' as const, temperature: 5200, threshold: 5000 }, 'CPU Fan: critical fan speed', '5200 RPM reached the critical limit of 5000 RPM'],
+  ])('%o', (fields, title, body) => {
+    const record = { sensorId: 'f', sensorName: 'CPU Fan', level: 'critical' as const, timestamp: 0, ...fields };
+    expect(notificationText(record, format, rpm)).toEqual({ title, body });
+  });
+});

@@ -116,6 +116,9 @@ describe('persistence', () => {
       'hiddenSensors',
       'pinnedSensors',
       'dashboardOrder',
+      'alertRules',
+      'alertHoldSeconds',
+      'alertHysteresis',
     ]);
     expect(record.state).toEqual(DEFAULT_SETTINGS);
     store.getState().setDemoMode(true);
@@ -197,5 +200,61 @@ describe('persistence', () => {
     expect(store.getState()).toMatchObject({ theme: 'midnight', pollingInterval: 4 });
     expect(warn).toHaveBeenCalledTimes(2);
     expect(warn.mock.calls[0]?.[0]).toMatch(/Unable to update item 'calidra-settings'.*storage is currently unavailable/);
+  });
+});
+
+describe('alert rules', () => {
+  it('an older record keeps every value, its thresholds becoming the temperatures\' high limits', () => {
+    const older = { pollingInterval: 5, thresholds: { cpu: { warning: 60, critical: 80 } }, defaultThresholds: { warning: 70, critical: 85 } };
+    const store = createSettingsStore(() => fakeStorage(JSON.stringify({ state: older, version: 0 })));
+    expect(store.getState()).toMatchObject({ ...older, alertRules: {}, alertHoldSeconds: 0, alertHysteresis: 0 });
+  });
+
+  it('drops a malformed stored rule and keeps the other rules and fields', () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const fan = { below: { warning: 600, critical: 200 }, holdSeconds: 5 };
+    const state = {
+      theme: 'midnight',
+      alertHysteresis: 2,
+      alertRules: { fan, broken: { below: { warning: 'low', critical: null } }, crossed: { above: { warning: 9, critical: 3 } }, odd: 7 },
+    };
+    const store = createSettingsStore(() => fakeStorage(JSON.stringify({ state, version: 0 })));
+    expect(store.getState()).toMatchObject({ theme: 'midnight', alertHysteresis: 2, alertRules: { fan } });
+    expect(Object.keys(store.getState().alertRules)).toEqual(['fan']);
+  });
+
+  it.each([
+    [{ below: { warning: 600, critical: 200 } }, undefined, null],
+    [{ above: { warning: null, critical: 13 }, below: { warning: null, critical: 11 } }, undefined, null],
+    [{ below: { warning: 200, critical: 600 } }, undefined, 'The low warning limit must be greater than the low critical limit'],
+    [{ above: { warning: 13, critical: 12 } }, undefined, 'The high warning limit must be less than the high critical limit'],
+    [{ above: { warning: 12, critical: null }, below: { warning: 12.5, critical: null } }, undefined, 'Low limits must be less than high limits'],
+    [{ below: { warning: 80, critical: null } }, { warning: 75, critical: 90 }, 'Low limits must be less than high limits'],
+    [{ below: { warning: 5, critical: null } }, { warning: 95, critical: 90 }, 'Warning threshold must be less than critical threshold'],
+    [{ below: { warning: Infinity, critical: null } }, undefined, 'Limit values must be finite numbers'],
+    [{ holdSeconds: -1 }, undefined, 'Hold time must be between 0 and 3600 seconds'],
+    [{ hysteresis: NaN }, undefined, 'Hysteresis must be a number of at least 0'],
+  ])('updateAlertRule(%o, pair %o)', (rule, pair, message) => {
+    const store = createSettingsStore(() => fakeStorage());
+    const act = () => store.getState().updateAlertRule('s', rule, pair);
+    if (message) {
+      expect(act).toThrow(message);
+      expect(store.getState()).toMatchObject({ alertRules: {}, thresholds: {} });
+    } else {
+      act();
+      expect(store.getState().alertRules).toEqual({ s: rule });
+    }
+  });
+
+  it('removing a rule puts the sensor back on the defaults, temperature pair included', () => {
+    const store = createSettingsStore(() => fakeStorage());
+    store.getState().updateAlertRule('cpu', { below: { warning: 5, critical: null } }, { warning: 60, critical: 80 });
+    store.getState().updateAlertRule('fan', { below: { warning: 600, critical: 200 } });
+    expect(store.getState().thresholds).toEqual({ cpu: { warning: 60, critical: 80 } });
+    store.getState().removeAlertRule('cpu');
+    expect(store.getState()).toMatchObject({ thresholds: {}, alertRules: { fan: { below: { warning: 600, critical: 200 } } } });
+    expect(() => store.getState().updateAlertDefaults({ alertHoldSeconds: 4000 })).toThrow('Hold time must be between 0 and 3600 seconds');
+    store.getState().updateAlertDefaults({ alertHoldSeconds: 5, alertHysteresis: 1.5 });
+    expect(store.getState()).toMatchObject({ alertHoldSeconds: 5, alertHysteresis: 1.5 });
   });
 });

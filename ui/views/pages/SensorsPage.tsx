@@ -7,10 +7,16 @@ import { resetStats, startBackendStats, startDemoStats } from '../../state/senso
 import { sensorStore } from '../../state/sensorStore';
 import { useSensors, useSettings } from '../../state/storeHooks';
 import { useSensorData } from '../../state/useSensorData';
+import { limitsFor } from '../../state/alertRules';
+import type { SensorInfo } from '../../state/records';
+import { limitMarks, limitSummary, NO_LIMITS } from '../format/limitSummary';
 import { GlassCard } from '../widgets/GlassCard';
+import { RuleEditorDialog } from '../widgets/ruleEditor/RuleEditorDialog';
 import { FadeIn } from './parts/FadeIn';
 import { categoriesOf, filterSensors, sortSensors, type SensorColumn, type SensorSort } from './sensors/sensorRows';
 import { SensorTableRow } from './sensors/SensorTableRow';
+
+const NO_LIMIT_TEXTS = { text: NO_LIMITS, marks: NO_LIMITS };
 
 const COLUMNS: readonly { column: SensorColumn; label: string; numeric: boolean }[] = [
   { column: 'name', label: 'Name', numeric: false },
@@ -45,6 +51,10 @@ export function SensorsPage() {
   const [category, setCategory] = useState('');
   const [sort, setSort] = useState<SensorSort>({ column: 'name', descending: false });
   const [resetError, setResetError] = useState<string | null>(null);
+  const [editing, setEditing] = useState<SensorInfo | null>(null);
+  const thresholds = useSettings((state) => state.thresholds);
+  const defaultThresholds = useSettings((state) => state.defaultThresholds);
+  const alertRules = useSettings((state) => state.alertRules);
 
   useEffect(
     () => (demo ? startDemoStats(sensorStatsStore, sensorStore) : startBackendStats(sensorStatsStore)),
@@ -61,6 +71,17 @@ export function SensorsPage() {
     // eslint-disable-next-line react-hooks/exhaustive-deps -- `stats` matters only when sorting by a figure.
     [filtered, sort, byFigure ? stats : null],
   );
+
+  const limitTexts = useMemo(() => {
+    const rules = { alertRules, alertHoldSeconds: 0, alertHysteresis: 0 };
+    return new Map(
+      sensors.map((sensor) => {
+        const limits = limitsFor(sensor, thresholds, defaultThresholds, rules);
+        return [sensor.id, { text: limitSummary(limits, sensor), marks: limitMarks(limits) }];
+      }),
+    );
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- `unit` changes how the limits are written.
+  }, [sensors, thresholds, defaultThresholds, alertRules, unit]);
 
   const sortBy = (column: SensorColumn) =>
     setSort((current) => ({ column, descending: current.column === column ? !current.descending : false }));
@@ -131,6 +152,12 @@ export function SensorsPage() {
                     </button>
                   </th>
                 ))}
+                <th scope="col" className="sensor-table-limits-heading">
+                  <span className="sensor-table-limits-text">Limits</span>
+                  <span className="sensor-table-limits-marks" aria-hidden="true">
+                    ▲▼
+                  </span>
+                </th>
               </tr>
             </thead>
             <tbody>
@@ -141,12 +168,15 @@ export function SensorsPage() {
                   stats={stats.get(sensor.id)}
                   unit={unit}
                   hidden={showHidden && hiddenIds.includes(sensor.id)}
+                  limits={limitTexts.get(sensor.id) ?? NO_LIMIT_TEXTS}
+                  onEditLimits={setEditing}
                 />
               ))}
             </tbody>
           </table>
         </div>
       </GlassCard>
+      {editing && <RuleEditorDialog sensor={editing} onClose={() => setEditing(null)} />}
     </FadeIn>
   );
 }

@@ -5,6 +5,7 @@ import { CRITICAL, PRIMARY, SAFE, WARNING } from '../format/colors';
 import { platformWords } from '../format/platformWords';
 import { FadeIn } from './parts/FadeIn';
 import { PageTitle } from './parts/PageTitle';
+import { AlertTimingCard } from './settings/AlertTimingCard';
 import { HiddenSensorsCard } from './settings/HiddenSensorsCard';
 import { SettingsCard } from './settings/SettingsCard';
 import { SettingSlider } from './settings/SettingSlider';
@@ -114,6 +115,8 @@ export function SettingsPage() {
             className="settings-cooldown"
           />
         </SettingsCard>
+
+        <AlertTimingCard />
       </div>
 
       <HiddenSensorsCard />

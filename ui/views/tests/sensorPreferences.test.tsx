@@ -169,28 +169,30 @@ describe('sensor preferences on screen', () => {
     }
   });
 
-  it('offers "Set limits…" only with a handler, and works the menu from the keyboard', () => {
-    const onSetLimits = vi.fn();
-    const { rerender } = render(<SensorGrid sensors={machine.slice(0, 1)} />);
+  it('works the card menu from the keyboard, and "Set limits…" opens the rule editor', () => {
+    render(<SensorGrid sensors={machine.slice(0, 1)} />);
     const button = screen.getByRole('button', { name: 'Actions for CPU Package' });
     fireEvent.click(button);
-    expect(screen.getAllByRole('menuitem').map((item) => item.textContent)).toEqual(['Rename…', 'Hide', 'Pin']);
+    expect(screen.getAllByRole('menuitem').map((item) => item.textContent)).toEqual([
+      'Set limits…',
+      'Rename…',
+      'Hide',
+      'Pin',
+    ]);
     fireEvent.keyDown(document.activeElement as Element, { key: 'Escape' });
     expect(screen.queryByRole('menu')).toBeNull();
     expect(document.activeElement).toBe(button);
 
-    rerender(<SensorGrid sensors={machine.slice(0, 1)} onSetLimits={onSetLimits} />);
     fireEvent.click(button);
     expect(button.getAttribute('aria-expanded')).toBe('true');
     const items = screen.getAllByRole('menuitem');
-    expect(items.map((item) => item.textContent)).toEqual(['Set limits…', 'Rename…', 'Hide', 'Pin']);
     expect(document.activeElement).toBe(items[0]);
     fireEvent.keyDown(items[0] as Element, { key: 'ArrowUp' });
     expect(document.activeElement).toBe(items[3]);
     fireEvent.keyDown(items[3] as Element, { key: 'Home' });
     fireEvent.click(document.activeElement as Element);
-    expect(onSetLimits).toHaveBeenCalledWith(machine[0]);
     expect(screen.queryByRole('menu')).toBeNull();
+    expect(screen.getByRole('dialog', { name: 'Limits for CPU Package' })).toBeTruthy();
   });
 
   it('lists the hidden sensors in Settings by label, reported name or id, each with the way back', () => {

@@ -17,8 +17,7 @@ const BAR_FULL_SCALE = 110;
 
 /** What the card's menu offers; one object shared by every card, so memoised cards keep it. */
 export interface SensorCardActions {
-  /** "Set limits…" is offered only with this. */
-  onSetLimits?: (sensor: ShownSensor) => void;
+  onSetLimits: (sensor: ShownSensor) => void;
   onRename: (sensor: ShownSensor) => void;
   onHide: (sensor: ShownSensor) => void;
   onSetPinned: (sensor: ShownSensor, pinned: boolean) => void;
@@ -34,9 +33,8 @@ export interface SensorCardProps {
 }
 
 function menuItems(sensor: ShownSensor, actions: SensorCardActions, pinned: boolean): ActionMenuItem[] {
-  const { onSetLimits } = actions;
   return [
-    ...(onSetLimits ? [{ label: 'Set limits…', onSelect: () => onSetLimits(sensor) }] : []),
+    { label: 'Set limits…', onSelect: () => actions.onSetLimits(sensor) },
     { label: 'Rename…', onSelect: () => actions.onRename(sensor) },
     { label: 'Hide', onSelect: () => actions.onHide(sensor) },
     { label: pinned ? 'Unpin' : 'Pin', onSelect: () => actions.onSetPinned(sensor, !pinned) },

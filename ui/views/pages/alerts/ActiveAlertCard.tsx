@@ -2,12 +2,11 @@ import { motion } from 'motion/react';
 import type { Ref } from 'react';
 import type { AlertRecord } from '../../../state/alertStore';
 import { levelColor } from '../../format/colors';
-import { formatTemperature } from '../../format/sensorValues';
 import { formatReadingTime } from '../../format/time';
 import { GlassCard } from '../../widgets/GlassCard';
 import { useSensors } from '../../../state/storeHooks';
 import { useLatestReading } from '../parts/latestReading';
-import { formatAlertThreshold, sinceRaised } from './alertFormat';
+import { formatAlertLimit, formatAlertValue, sinceRaised } from './alertFormat';
 
 interface ActiveAlertCardProps {
   alert: AlertRecord;
@@ -25,6 +24,7 @@ export function ActiveAlertCard({ alert, unit, onDismiss, ref }: ActiveAlertCard
   const latest = useLatestReading(alert.sensorId, true);
   const history = useSensors((state) => state.history.get(alert.sensorId));
   const { current, peak } = sinceRaised(alert, latest, history);
+  const value = (reading: number) => formatAlertValue(reading, alert.sensorType, unit);
   return (
     <motion.article
       ref={ref}
@@ -44,14 +44,14 @@ export function ActiveAlertCard({ alert, unit, onDismiss, ref }: ActiveAlertCard
         </div>
         <div className="alert-card-values">
           <span className="alert-card-temperature" style={{ color }}>
-            {formatTemperature(alert.temperature, unit)}
+            {value(alert.temperature)}
           </span>
-          <span className="alert-card-limit">/ Limit: {formatAlertThreshold(alert.threshold, unit)}</span>
+          <span className="alert-card-limit">/ Limit: {formatAlertLimit(alert.threshold, alert.sensorType, unit, alert.direction)}</span>
           <span className="alert-card-since">Since {formatReadingTime(alert.timestamp)}</span>
         </div>
         <div className="alert-card-now" data-testid="alert-now">
-          <span>Now {current === null ? '—' : formatTemperature(current, unit)}</span>
-          <span>Peak {formatTemperature(peak, unit)}</span>
+          <span>Now {current === null ? '—' : value(current)}</span>
+          <span>Peak {value(peak)}</span>
         </div>
         <div className="alert-card-actions">
           <button type="button" className="alerts-button alert-dismiss" onClick={() => onDismiss(alert.sensorId)}>

@@ -1,12 +1,11 @@
 import { memo } from 'react';
-import type { AlertRecord } from '../../../state/alertStore';
-import { levelColor } from '../../format/colors';
-import { formatTemperature } from '../../format/sensorValues';
+import type { AlertEvent } from '../../../state/alertStore';
+import { levelColor, SAFE } from '../../format/colors';
 import { formatReadingTime } from '../../format/time';
-import { capitalized, formatAlertDate, formatAlertThreshold } from './alertFormat';
+import { capitalized, EVENT_WORDS, formatAlertDate, formatAlertLimit, formatAlertValue, formatDuration } from './alertFormat';
 
-/** The log of alert events, newest first. */
-export const EventLogTable = memo(function EventLogTable({ entries, unit }: { entries: readonly AlertRecord[]; unit: string }) {
+/** The log of alert events, newest first; a cleared alert shows how long it lasted and its peak. */
+export const EventLogTable = memo(function EventLogTable({ entries, unit }: { entries: readonly AlertEvent[]; unit: string }) {
   return (
     <div className="event-log glass">
       <div className="event-log-scroll">
@@ -15,21 +14,29 @@ export const EventLogTable = memo(function EventLogTable({ entries, unit }: { en
             <tr>
               <th scope="col">Time</th>
               <th scope="col">Sensor</th>
-              <th scope="col">Event Severity</th>
+              <th scope="col">Event</th>
               <th scope="col" className="numeric">
                 Value
               </th>
               <th scope="col" className="numeric">
                 Threshold
               </th>
+              <th scope="col" className="numeric">
+                Lasted
+              </th>
+              <th scope="col" className="numeric">
+                Peak
+              </th>
             </tr>
           </thead>
           <tbody>
             {entries.map((entry, position) => {
-              const color = levelColor(entry.level);
+              const cleared = entry.kind === 'cleared';
+              const color = cleared ? SAFE : levelColor(entry.level);
+              const value = (reading: number) => formatAlertValue(reading, entry.sensorType, unit);
               return (
                 // One sensor can log two events in the same millisecond; the position keeps both.
-                <tr key={`${entry.sensorId}|${entry.timestamp}|${position}`}>
+                <tr key={`${entry.sensorId}|${entry.timestamp}|${position}`} data-kind={entry.kind}>
                   <td>
                     <div className="event-log-time">{formatReadingTime(entry.timestamp)}</div>
                     <div className="event-log-date">{formatAlertDate(entry.timestamp)}</div>
@@ -38,11 +45,15 @@ export const EventLogTable = memo(function EventLogTable({ entries, unit }: { en
                   <td>
                     <span className="event-log-level" style={{ color }}>
                       <span className="event-log-dot" style={{ background: color }} aria-hidden="true" />
-                      {capitalized(entry.level)}
+                      {`${capitalized(entry.level)} ${EVENT_WORDS[entry.kind]}`}
                     </span>
                   </td>
-                  <td className="numeric event-log-value">{formatTemperature(entry.temperature, unit)}</td>
-                  <td className="numeric event-log-threshold">{formatAlertThreshold(entry.threshold, unit)}</td>
+                  <td className="numeric event-log-value">{value(entry.value)}</td>
+                  <td className="numeric event-log-threshold">
+                    {formatAlertLimit(entry.limit, entry.sensorType, unit, entry.direction)}
+                  </td>
+                  <td className="numeric event-log-threshold">{entry.durationMs === undefined ? '—' : formatDuration(entry.durationMs)}</td>
+                  <td className="numeric event-log-threshold">{entry.peak === undefined ? '—' : value(entry.peak)}</td>
                 </tr>
               );
             })}

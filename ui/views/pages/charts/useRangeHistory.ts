@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'react';
 import { invokeCommand } from '../../../state/backendClient';
 import type { HistoryPoint } from '../../../state/historyPrefill';
+import { finishExport, type ExportAnswer } from '../parts/savedExport';
 import { MAX_POINTS, RANGE_REFRESH_MS } from './chartRanges';
 
 export interface RangeHistory {
@@ -37,8 +38,6 @@ export function useRangeHistory(ids: readonly string[], spanMs: number | null, m
   return state;
 }
 
-type ExportAnswer = { fileName: string; csv: string } | { savedTo: string } | { cancelled: true };
-
 /**
  * Saves the recorded history of `ids` over the last `spanMs` as a CSV file: the window
  * asks where with the desktop's dialog and writes it; in a browser the page downloads the
@@ -51,15 +50,5 @@ export async function saveHistoryCsv(ids: readonly string[], spanMs: number): Pr
     from: now - spanMs,
     to: now,
   });
-  if ('savedTo' in answer) return `Saved to ${answer.savedTo}`;
-  if ('cancelled' in answer) return null;
-  const url = URL.createObjectURL(new Blob([answer.csv], { type: 'text/csv;charset=utf-8' }));
-  const link = document.createElement('a');
-  link.href = url;
-  link.download = answer.fileName;
-  document.body.append(link);
-  link.click();
-  link.remove();
-  setTimeout(() => URL.revokeObjectURL(url), 0);
-  return null;
+  return finishExport(answer);
 }

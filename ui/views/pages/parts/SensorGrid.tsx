@@ -67,16 +67,14 @@ export interface SensorGridProps {
   sensors: readonly ShownSensor[];
   /** Cards enter one after another when first drawn. */
   staggerEntry?: boolean;
-  /** Offers "Set limits…" in every card's menu. */
-  onSetLimits?: (sensor: ShownSensor) => void;
 }
 
 /** Cards of the given sensors, each with its own limits, newest reading and menu. */
-export function SensorGrid({ sensors, staggerEntry = false, onSetLimits }: SensorGridProps) {
+export function SensorGrid({ sensors, staggerEntry = false }: SensorGridProps) {
   const thresholds = useSettings((state) => state.thresholds);
   const defaultThresholds = useSettings((state) => state.defaultThresholds);
   const pinnedIds = useSettings((state) => state.pinnedSensors);
-  const { actions, dialog } = useSensorCardActions(onSetLimits);
+  const { actions, dialog } = useSensorCardActions();
   return (
     <div className="sensor-grid">
       {dialog}

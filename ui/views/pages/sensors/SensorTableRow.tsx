@@ -12,6 +12,9 @@ interface RowProps {
   unit: string;
   /** Shown only when the table is asked to list hidden sensors too. */
   hidden: boolean;
+  /** The sensor's alert limits in one line, and only their sides for a phone. */
+  limits: { text: string; marks: string };
+  onEditLimits: (sensor: SensorInfo) => void;
 }
 
 function figure(value: number | undefined, sensor: SensorInfo): string {
@@ -25,6 +28,8 @@ function sameFigures(before: RowProps, after: RowProps): boolean {
     before.sensor === after.sensor &&
     before.unit === after.unit &&
     before.hidden === after.hidden &&
+    before.limits.text === after.limits.text &&
+    before.onEditLimits === after.onEditLimits &&
     a?.current === b?.current &&
     a?.min === b?.min &&
     a?.max === b?.max &&
@@ -33,7 +38,7 @@ function sameFigures(before: RowProps, after: RowProps): boolean {
 }
 
 /** One sensor's line; it redraws only when one of its own figures changed. */
-export const SensorTableRow = memo(function SensorTableRow({ sensor, stats, hidden }: RowProps) {
+export const SensorTableRow = memo(function SensorTableRow({ sensor, stats, hidden, limits, onEditLimits }: RowProps) {
   return (
     <tr className={hidden ? 'sensor-table-hidden-row' : undefined}>
       <th scope="row" className="sensor-table-name" title={sensor.id}>
@@ -56,6 +61,18 @@ export const SensorTableRow = memo(function SensorTableRow({ sensor, stats, hidd
       <td className="numeric">{figure(stats?.min, sensor)}</td>
       <td className="numeric">{figure(stats?.max, sensor)}</td>
       <td className="numeric">{figure(stats?.mean, sensor)}</td>
+      <td className="sensor-table-limits">
+        <button
+          type="button"
+          className="sensor-table-limits-button"
+          aria-label={`Set limits for ${sensor.name}`}
+          title="Set limits…"
+          onClick={() => onEditLimits(sensor)}
+        >
+          <span className="sensor-table-limits-text">{limits.text}</span>
+          <span className="sensor-table-limits-marks">{limits.marks}</span>
+        </button>
+      </td>
     </tr>
   );
 }, sameFigures);

@@ -1,7 +1,8 @@
-import { useId, useState } from 'react';
+import { useState } from 'react';
 import { useSettings } from '../../../state/storeHooks';
+import { commitThresholdTexts, thresholdTexts } from '../../format/limitTexts';
 import { unitLetter } from '../../format/sensorValues';
-import { commitThresholdTexts, thresholdTexts } from './thresholdTexts';
+import { LimitInput } from '../../widgets/LimitInput';
 
 /**
  * The two default limits, typed in the display unit. Typing stays local; leaving either
@@ -28,14 +29,14 @@ export function ThresholdFields() {
   return (
     <>
       <div className="threshold-fields">
-        <ThresholdInput
+        <LimitInput
           label={`Warning Limit (°${letter})`}
           tone="warning"
           value={texts.warning}
           onChange={(warning) => setTexts((current) => ({ ...current, warning }))}
           onCommit={commit}
         />
-        <ThresholdInput
+        <LimitInput
           label={`Critical Limit (°${letter})`}
           tone="critical"
           value={texts.critical}
@@ -45,7 +46,8 @@ export function ThresholdFields() {
       </div>
       {error === null ? (
         <p className="settings-hint">
-          Only temperature sensors trigger warnings. Warning limit must be less than critical limit.
+          Default limits of temperature sensors; any sensor can have its own in the Sensors table. Warning limit must be
+          less than critical limit.
         </p>
       ) : (
         <p className="threshold-error" role="alert">
@@ -53,36 +55,5 @@ export function ThresholdFields() {
         </p>
       )}
     </>
-  );
-}
-
-interface ThresholdInputProps {
-  label: string;
-  /** Colours the border while the field has focus. */
-  tone: 'warning' | 'critical';
-  value: string;
-  onChange: (text: string) => void;
-  onCommit: () => void;
-}
-
-function ThresholdInput({ label, tone, value, onChange, onCommit }: ThresholdInputProps) {
-  const id = useId();
-  return (
-    <div className="threshold-field">
-      <label htmlFor={id}>{label}</label>
-      <input
-        id={id}
-        className={`threshold-input threshold-input-${tone}`}
-        type="number"
-        step="any"
-        inputMode="decimal"
-        value={value}
-        onChange={(event) => onChange(event.target.value)}
-        onBlur={onCommit}
-        onKeyDown={(event) => {
-          if (event.key === 'Enter') onCommit();
-        }}
-      />
-    </div>
   );
 }

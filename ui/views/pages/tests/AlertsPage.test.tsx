@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { MotionGlobalConfig } from 'motion/react';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
-import { alertStore, type AlertRecord } from '../../../state/alertStore';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { alertStore, type AlertEvent, type AlertRecord } from '../../../state/alertStore';
 import type { SensorReading } from '../../../state/records';
 import { sensorStore } from '../../../state/sensorStore';
 import { settingsStore } from '../../../state/settingsStore';
@@ -23,8 +23,19 @@ function alert(sensorId: string, level: AlertRecord['level'], temperature: numbe
   };
 }
 
+const raised = (record: AlertRecord): AlertEvent => ({
+  kind: 'raised',
+  sensorId: record.sensorId,
+  sensorName: record.sensorName,
+  sensorType: 'temperature',
+  direction: 'above',
+  level: record.level,
+  value: record.temperature,
+  limit: record.threshold,
+  timestamp: record.timestamp,
+});
 const setAlerts = (activeAlerts: AlertRecord[], alertHistory: AlertRecord[] = activeAlerts) =>
-  act(() => alertStore.setState({ activeAlerts, alertHistory }));
+  act(() => alertStore.setState({ activeAlerts, alertHistory, alertLog: alertHistory.map(raised) }));
 const card = (name: string) => screen.getByRole('article', { name });
 const logRows = () => screen.getAllByRole('row').slice(1);
 
@@ -56,8 +67,8 @@ describe('Alerts page', () => {
     expect(within(card('Sensor b')).getByText('WARNING')).toBeTruthy();
 
     const [first, second] = logRows().map((row) => within(row).getAllByRole('cell').map((cell) => cell.textContent));
-    expect(first).toEqual(['14:05:09Dec 14, 2025', 'Sensor a', 'Critical', '196.2°F', '194°F']);
-    expect(second).toEqual(['14:05:09Dec 14, 2025', 'Sensor b', 'Warning', '176.0°F', '167°F']);
+    expect(first).toEqual(['14:05:09Dec 14, 2025', 'Sensor a', 'Critical raised', '196.2°F', '194°F', '—', '—']);
+    expect(second).toEqual(['14:05:09Dec 14, 2025', 'Sensor b', 'Warning raised', '176.0°F', '167°F', '—', '—']);
   });
 
   it('keeps the value that raised the alert and shows beside it the current value and the peak since', () => {
@@ -123,5 +134,53 @@ describe('Alerts page', () => {
     batch(95, 60);
     batch(95, 80);
     expect(cards()).toEqual(['Core A', 'Core B']);
+  });
+
+  it('logs a fan rule\'s raise and clearance with how long it lasted and its lowest value, and exports the log', async () => {
+    const shell = installShell();
+    shell.invoke.mockImplementation((command: string) =>
+      Promise.resolve(command === 'export_alert_log_csv' ? { savedTo: '/home/me/calidra-alerts.csv' } : command === 'get_sensors' ? [] : null),
+    );
+    act(() => settingsStore.getState().updateAlertRule('fan', { below: { warning: 600, critical: 200 } }));
+    showSensors([sensor('fan', 'fan', { name: '=Pump' })]);
+    render(<AlertsPage />);
+    act(() => sensorStore.getState().addReadings([reading('fan', 0)]));
+    const shown = within(card('=Pump'));
+    expect(shown.getByText('0 RPM')).toBeTruthy();
+    expect(shown.getByText('/ Limit: ▼ 200 RPM')).toBeTruthy();
+    act(() => sensorStore.getState().addReadings([reading('fan', 1100)]));
+
+    const rows = logRows().map((row) => within(row).getAllByRole('cell').map((cell) => cell.textContent));
+    expect(rows.map((cells) => cells.slice(1))).toEqual([
+      ['=Pump', 'Critical cleared', '1100 RPM', '▼ 200 RPM', expect.stringMatching(/ s$/), '0 RPM'],
+      ['=Pump', 'Critical raised', '0 RPM', '▼ 200 RPM', '—', '—'],
+    ]);
+
+    fireEvent.click(screen.getByRole('button', { name: 'Export CSV' }));
+    expect(await screen.findByText('Saved to /home/me/calidra-alerts.csv')).toBeTruthy();
+    const call = shell.invoke.mock.calls.find(([command]) => command === 'export_alert_log_csv') as unknown[];
+    const lines = (call[1] as { csv: string }).csv.split('\r\n');
+    expect(lines[0]).toBe('time,sensor,sensor id,event,level,side,value,limit,unit,lasted (s),peak');
+    expect(lines[1]).toMatch(/^\d{4}-\d\d-\d\dT[\d:.]+Z,'=Pump,fan,raised,critical,below,0,200,RPM,,$/);
+    expect(lines[2]).toMatch(/,cleared,critical,below,1100,200,RPM,[\d.]+,0$/);
+    expect(lines).toHaveLength(4);
+  });
+
+  it('downloads a log too large for the browser shell\'s command', async () => {
+    const shell = installShell();
+    shell.invoke.mockImplementation((command: string) =>
+      command === 'export_alert_log_csv' ? Promise.reject(new Error('Request body too large')) : Promise.resolve(command === 'get_sensors' ? [] : null),
+    );
+    const downloaded: string[] = [];
+    Object.assign(URL, { createObjectURL: () => 'blob:alerts', revokeObjectURL: () => {} });
+    const click = vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(function (this: HTMLAnchorElement) {
+      downloaded.push(this.download);
+    });
+    setAlerts([alert('a', 'warning', 80)]);
+    render(<AlertsPage />);
+    fireEvent.click(screen.getByRole('button', { name: 'Export CSV' }));
+    await waitFor(() => expect(downloaded).toEqual(['calidra-alerts.csv']));
+    expect(screen.queryByRole('status')).toBeNull();
+    click.mockRestore();
   });
 });

@@ -1,11 +1,11 @@
 import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { MotionGlobalConfig } from 'motion/react';
 import { MemoryRouter } from 'react-router';
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from 'vitest';
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { sensorStatsStore, type SensorStats } from '../../../state/sensorStats';
 import { sensorStore } from '../../../state/sensorStore';
 import { settingsStore } from '../../../state/settingsStore';
-import { sensor } from '../../../state/tests/fixtures';
+import { reading, sensor } from '../../../state/tests/fixtures';
 import { SensorsPage } from '../SensorsPage';
 import { installShell, resetPageState, showSensors } from './pageSetup';
 
@@ -27,6 +27,9 @@ function stats(): Record<string, SensorStats> {
   return { cpu: figures(50, 40, 90, 55), gpu: figures(60, 45, 70, 58), fan: figures(1200, 800, 1500, 1100) };
 }
 
+const limitsOf = (name: string) =>
+  screen.getByRole('button', { name: `Set limits for ${name}` }).querySelector('.sensor-table-limits-text')?.textContent;
+
 const names = () => screen.getAllByRole('row').slice(1).map((row) => row.querySelector('th')?.textContent);
 
 let shell: ReturnType<typeof installShell>;
@@ -43,6 +46,7 @@ beforeEach(() => {
       answer = {};
       return Promise.resolve(null);
     }
+    if (command === 'get_history') return Promise.resolve({ fan: [[0, 700, 900, 1500]] });
     return Promise.resolve(command === 'get_sensors' ? [] : null);
   });
   showSensors(sensors);
@@ -99,5 +103,67 @@ describe('SensorsPage', () => {
     fireEvent.click(screen.getByRole('button', { name: 'Show Chassis Fan again' }));
     expect(settingsStore.getState().hiddenSensors).toEqual([]);
     expect(names()).toEqual(['Chassis Fan', 'GPU Core', 'ProcessorCPU Package']);
+  });
+
+  it('edits a sensor\'s rule from its row, with the recorded range and the limit fields\' messages', async () => {
+    render(<SensorsPage />, { wrapper: MemoryRouter });
+    expect(limitsOf('Chassis Fan')).toBe('—');
+    fireEvent.click(screen.getByRole('button', { name: 'Set limits for Chassis Fan' }));
+    const dialog = screen.getByRole('dialog', { name: 'Limits for Chassis Fan' });
+    await waitFor(() => expect(screen.getByTestId('rule-editor-range').textContent).toBe('Last hour: 700 RPM – 1500 RPM'));
+
+    const input = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
+    fireEvent.change(input('Low warning'), { target: { value: '200' } });
+    fireEvent.change(input('Low critical'), { target: { value: '600' } });
+    fireEvent.keyDown(input('Low critical'), { key: 'Enter' });
+    expect(dialog.textContent).toContain('⚠ The low warning limit must be greater than the low critical limit');
+    expect(settingsStore.getState().alertRules).toEqual({});
+
+    fireEvent.change(input('Low warning'), { target: { value: '600' } });
+    fireEvent.change(input('Low critical'), { target: { value: '200' } });
+    fireEvent.blur(input('Low critical'));
+    expect(settingsStore.getState().alertRules).toEqual({ fan: { below: { warning: 600, critical: 200 } } });
+    expect(limitsOf('Chassis Fan')).toBe('▼ 600 RPM / 200 RPM');
+
+    fireEvent.click(screen.getByRole('button', { name: 'Remove rule' }));
+    expect(settingsStore.getState().alertRules).toEqual({});
+    fireEvent.keyDown(window, { key: 'Escape' });
+    expect(screen.queryByRole('dialog')).toBeNull();
+  });
+
+  it('keeps a temperature\'s high limits in its threshold pair, typed in the chosen unit', () => {
+    act(() => settingsStore.getState().setTemperatureUnit('F'));
+    render(<SensorsPage />, { wrapper: MemoryRouter });
+    expect(limitsOf('CPU Package')).toBe('▲ 167.0°F / 194.0°F');
+    fireEvent.click(screen.getByRole('button', { name: 'Set limits for CPU Package' }));
+    const input = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
+    expect(input('High warning').value).toBe('167');
+    // Leaving an untouched field stores nothing: the sensor stays on the defaults.
+    fireEvent.blur(input('High warning'));
+    expect(settingsStore.getState().thresholds).toEqual({});
+    fireEvent.change(input('High critical'), { target: { value: '' } });
+    fireEvent.blur(input('High critical'));
+    expect(screen.getByRole('alert').textContent).toBe('⚠ Thresholds must be numeric values.');
+    fireEvent.change(input('High critical'), { target: { value: '212' } });
+    fireEvent.change(input('Hysteresis (°F)'), { target: { value: '3.6' } });
+    fireEvent.blur(input('Hysteresis (°F)'));
+    expect(settingsStore.getState().thresholds).toEqual({ cpu: { warning: 75, critical: 100 } });
+    expect(settingsStore.getState().alertRules.cpu?.hysteresis).toBeCloseTo(2);
+  });
+
+  it('shows the range of the kept readings when the back end has no recorded history', async () => {
+    const answers = shell.invoke.getMockImplementation() as (command: string) => Promise<unknown>;
+    shell.invoke.mockImplementation((command: string) =>
+      command === 'get_history' ? Promise.reject(new Error('history unavailable')) : answers(command),
+    );
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    showSensors(sensors, { fan: 900 }, new Map([['fan', [reading('fan', 850), reading('fan', 1320)]]]));
+    render(<SensorsPage />, { wrapper: MemoryRouter });
+    screen.getByRole('button', { name: 'Set limits for Chassis Fan' }).focus();
+    fireEvent.click(screen.getByRole('button', { name: 'Set limits for Chassis Fan' }));
+    await waitFor(() => expect(screen.getByTestId('rule-editor-range').textContent).toBe('Since this page opened: 850 RPM – 1320 RPM'));
+    expect(document.activeElement).toBe(screen.getByRole('dialog'));
+    fireEvent.click(screen.getByRole('button', { name: 'Done' }));
+    expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Set limits for Chassis Fan' }));
   });
 });

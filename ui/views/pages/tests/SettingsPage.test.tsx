@@ -3,7 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { settingsStore } from '../../../state/settingsStore';
 import type { ThresholdPair } from '../../../state/thresholds';
-import { commitThresholdTexts, INVALID_MESSAGE, NOT_NUMERIC_MESSAGE, thresholdTexts } from '../settings/thresholdTexts';
+import { commitThresholdTexts, INVALID_MESSAGE, NOT_NUMERIC_MESSAGE, thresholdTexts } from '../../format/limitTexts';
 import { SettingsPage } from '../SettingsPage';
 import { resetPageState } from './pageSetup';
 
@@ -67,7 +67,7 @@ describe('Settings page thresholds', () => {
     fireEvent.change(warningField(), { target: { value: '70' } });
     fireEvent.keyDown(warningField(), { key: 'Enter' });
     expect(screen.queryByRole('alert')).toBeNull();
-    expect(screen.getByText(/^Only temperature sensors trigger warnings/)).toBeTruthy();
+    expect(screen.getByText(/^Default limits of temperature sensors/)).toBeTruthy();
     expect(stored().defaultThresholds).toEqual({ warning: 70, critical: 90 });
   });
 
@@ -139,5 +139,24 @@ describe('Settings page controls', () => {
     fireEvent.click(midnight);
     expect(stored().theme).toBe('midnight');
     expect(midnight.getAttribute('aria-pressed')).toBe('true');
+  });
+});
+
+describe('alert timing card', () => {
+  it('commits the hold time and hysteresis defaults on Enter or leaving a field, with the limit fields\' messages', () => {
+    render(<SettingsPage />);
+    const hold = screen.getByLabelText('Hold time (s)') as HTMLInputElement;
+    const margin = screen.getByLabelText("Hysteresis (sensor's unit)") as HTMLInputElement;
+    fireEvent.change(hold, { target: { value: '5' } });
+    fireEvent.change(margin, { target: { value: '2' } });
+    fireEvent.keyDown(margin, { key: 'Enter' });
+    expect(settingsStore.getState()).toMatchObject({ alertHoldSeconds: 5, alertHysteresis: 2 });
+    fireEvent.change(hold, { target: { value: '' } });
+    fireEvent.blur(hold);
+    expect(screen.getByText('⚠ Thresholds must be numeric values.')).toBeTruthy();
+    fireEvent.change(hold, { target: { value: '-1' } });
+    fireEvent.blur(hold);
+    expect(screen.getByText('⚠ Hold time must be between 0 and 3600 seconds')).toBeTruthy();
+    expect(settingsStore.getState().alertHoldSeconds).toBe(5);
   });
 });

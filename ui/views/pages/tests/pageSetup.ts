@@ -28,7 +28,7 @@ export function resetPageState() {
   resetStores();
   act(() => {
     settingsStore.setState(structuredClone(DEFAULT_SETTINGS));
-    alertStore.setState({ activeAlerts: [], alertHistory: [], dismissedSensorIds: [] });
+    alertStore.setState({ activeAlerts: [], alertHistory: [], alertLog: [], dismissedSensorIds: [] });
   });
 }
 
