@@ -3,8 +3,8 @@
 #include <system_error>
 #include <thread>
 
+#include "base/log.hpp"
 #include "bridge/bridge_reader.hpp"
-#include "core/log.hpp"
 #include "platform/heap.hpp"
 
 namespace calidra::bridge {
@@ -17,7 +17,7 @@ constexpr std::size_t kBurstWorthReleasing = 8 * 1024 * 1024;
 }  // namespace
 
 BridgeConnection::BridgeConnection(std::string bridge_path, LineReceiver lines,
-                                   platform::TcpStream stream, core::Timings timings,
+                                   platform::TcpStream stream, base::Timings timings,
                                    TrafficLogPolicy log_policy)
     : bridge_path_(std::move(bridge_path)),
       lines_(std::move(lines)),
@@ -41,7 +41,7 @@ std::optional<BridgeMessage> BridgeConnection::receive(std::chrono::milliseconds
             traffic_.pass_time();
             return std::nullopt;
         case LineReceiver::Status::disconnected:
-            core::log_line("[BRIDGE_ERR] TCP receiver channel disconnected.");
+            base::log_line("[BRIDGE_ERR] TCP receiver channel disconnected.");
             connected_ = false;
             return std::nullopt;
         case LineReceiver::Status::line:

@@ -2,7 +2,7 @@
 
 #include <system_error>
 
-#include "core/log.hpp"
+#include "base/log.hpp"
 #include "platform/bridge_launcher.hpp"
 #include "platform/paths.hpp"
 
@@ -65,21 +65,21 @@ std::optional<std::filesystem::path> find_bridge_executable(
     const std::vector<std::filesystem::path>& candidates) {
     if (resource_candidate) {
         const auto path = strip_verbatim_prefix(*resource_candidate);
-        core::log_line("[BRIDGE] Checking resource path resolved by the shell: " + path.string());
+        base::log_line("[BRIDGE] Checking resource path resolved by the shell: " + path.string());
         if (exists_at(path)) {
-            core::log_line("[BRIDGE] Found at resolved resource path: " + path.string());
+            base::log_line("[BRIDGE] Found at resolved resource path: " + path.string());
             return path;
         }
     }
     for (const auto& candidate : candidates) {
         const auto path = strip_verbatim_prefix(candidate);
-        core::log_line("[BRIDGE] Checking: " + path.string());
+        base::log_line("[BRIDGE] Checking: " + path.string());
         if (exists_at(path)) {
-            core::log_line("[BRIDGE] Found at: " + path.string());
+            base::log_line("[BRIDGE] Found at: " + path.string());
             return path;
         }
     }
-    core::log_line("[BRIDGE] Not found in any search path");
+    base::log_line("[BRIDGE] Not found in any search path");
     return std::nullopt;
 }
 

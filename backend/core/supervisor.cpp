@@ -6,14 +6,16 @@
 #include <unordered_set>
 #include <variant>
 
+#include "base/log.hpp"
 #include "bridge/executable_search.hpp"
 #include "core/fallback_sampler.hpp"
-#include "core/log.hpp"
 #include "model/records_json.hpp"
 #include "platform/paths.hpp"
 
 namespace calidra::core {
 namespace {
+
+using base::log_line;
 
 constexpr const char* kNotFoundText =
     "Sensor bridge not found. Running in fallback mode (CPU usage only).";

@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "base/log.hpp"
 #include "bridge/bridge_connection.hpp"
 #include "bridge/line_decoder.hpp"
-#include "core/log.hpp"
 
 namespace calidra::bridge {
 namespace {
@@ -47,7 +47,7 @@ std::string discovery_line() {
 }
 
 void decode_line(benchmark::State& state, const std::string& line) {
-    const core::ScopedLogCapture quiet;
+    const base::ScopedLogCapture quiet;
     LineDecodingState decoding;
     TrafficLog log;
     for (auto _ : state) {
@@ -80,14 +80,14 @@ void BM_NlohmannParseDiscoveryLine(benchmark::State& state) {
 }
 
 void BM_InterpretReadings(benchmark::State& state) {
-    const core::ScopedLogCapture quiet;
+    const base::ScopedLogCapture quiet;
     LineDecodingState decoding;
     TrafficLog log;
     const auto discovery = decode_bridge_line(decoding, log, discovery_line());
     const auto readings = decode_bridge_line(decoding, log, readings_line());
     auto channel = make_line_channel();
     BridgeConnection connection("/opt/Calidra.SensorBridge", std::move(channel.second),
-                                platform::TcpStream(), core::Timings{}, TrafficLogPolicy{});
+                                platform::TcpStream(), base::Timings{}, TrafficLogPolicy{});
     connection.apply_discovery(*discovery);
     for (auto _ : state) {
         auto batch = connection.interpret_readings(*readings->readings);

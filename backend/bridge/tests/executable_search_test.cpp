@@ -5,12 +5,12 @@
 
 #include <fstream>
 
-#include "core/log.hpp"
+#include "base/log.hpp"
 
 namespace calidra::bridge {
 namespace {
 
-using core::ScopedLogCapture;
+using base::ScopedLogCapture;
 
 std::vector<std::string> texts(const std::vector<std::filesystem::path>& paths) {
     std::vector<std::string> result;

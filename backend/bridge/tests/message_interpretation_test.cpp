@@ -3,19 +3,19 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.hpp"
+#include "base/log.hpp"
 #include "bridge/ascii_case_folding.hpp"
 #include "bridge/bridge_connection.hpp"
-#include "core/clock.hpp"
-#include "core/log.hpp"
 
 namespace calidra::bridge {
 namespace {
 
-using core::ScopedLogCapture;
+using base::ScopedLogCapture;
 using model::SensorType;
 
-core::Timings no_close_pause() {
-    core::Timings timings;
+base::Timings no_close_pause() {
+    base::Timings timings;
     timings.close_pause = std::chrono::milliseconds(0);
     return timings;
 }
@@ -241,7 +241,7 @@ TEST(Readings, CpuMetricsFollowTheCpuSensorsOfTheLastDiscovery) {
 TEST(Readings, EveryReadingIsPassedOnWithOneBatchTime) {
     ScopedLogCapture log;
     DetachedConnection bridge;
-    const auto before = core::unix_millis_now();
+    const auto before = base::unix_millis_now();
     const auto batch = bridge.connection.interpret_readings(
         {reading("never-discovered", 1500, "Fan"), reading("x", -3.25, "Humidity")});
     ASSERT_EQ(batch.readings.size(), 2U);
@@ -265,7 +265,7 @@ TEST(Diagnostics, DescribeTheConnection) {
     message.hardware = {BridgeHardwareInfo{"RTX", "GpuNvidia"}};
     bridge.connection.apply_discovery(message);
 
-    const auto before = core::unix_millis_now();
+    const auto before = base::unix_millis_now();
     const auto plain = bridge.connection.diagnostics();
     EXPECT_TRUE(plain.bridgeRunning);
     EXPECT_TRUE(plain.bridgeConnected);

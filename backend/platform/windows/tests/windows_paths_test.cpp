@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "base/log.hpp"
 #include "bridge/executable_search.hpp"
 #include "bridge/tests/fake_bridge/fake_bridge_installation.hpp"
-#include "core/log.hpp"
 #include "platform/paths.hpp"
 
 namespace calidra::platform {
@@ -86,7 +86,7 @@ TEST(WindowsPaths, VerbatimPrefixIsStrippedAndTheRestKept) {
 }
 
 TEST(WindowsPaths, TheBridgeIsFoundThroughAVerbatimResourcePathEvenAsADirectory) {
-    core::ScopedLogCapture log;
+    base::ScopedLogCapture log;
     const auto directory = bridge::testing::make_private_directory("calidra-search-");
     const auto bridge_path = directory / L"Calidra.SensorBridge.exe";
     std::filesystem::create_directory(bridge_path);

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdint>
 
-namespace calidra::core {
+namespace calidra::base {
 
 using std::chrono::milliseconds;
 
@@ -34,4 +34,4 @@ struct Timings {
     milliseconds sampler_pass_pause{1000};
 };
 
-}  // namespace calidra::core
+}  // namespace calidra::base
