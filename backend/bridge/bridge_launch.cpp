@@ -101,7 +101,7 @@ LaunchOutcome launch_bridge(const std::filesystem::path& executable,
     const std::string parameters = "1000 --port " + std::to_string(port);
     const auto& terms = platform::launch_terms(environment.launcher.elevates());
     base::log_line(std::string(terms.launching) + path + " " + parameters);
-    const auto launch = environment.launcher.shell_execute_elevated(path, parameters);
+    const auto launch = environment.launcher.launch(path, parameters);
     if (!launch.process) {
         base::log_line(std::string(terms.failed_before_code) + std::to_string(launch.error_code) +
                        std::string(terms.failed_after_code));

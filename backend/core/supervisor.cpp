@@ -10,6 +10,7 @@
 #include "bridge/executable_search.hpp"
 #include "core/fallback_sampler.hpp"
 #include "model/records_json.hpp"
+#include "platform/bridge_locations.hpp"
 #include "platform/paths.hpp"
 
 namespace calidra::core {

@@ -200,12 +200,12 @@ TEST(BridgeLaunch, AForeignConnectionIsRejectedAndTheBridgesAccepted) {
 
     class IntrudingLauncher final : public platform::BridgeLauncher {
       public:
-        platform::ElevatedLaunch shell_execute_elevated(const std::string& file,
-                                                        const std::string& parameters) override {
+        platform::LaunchResult launch(const std::string& file,
+                                      const std::string& parameters) override {
             const auto port = std::stoi(parameters.substr(parameters.rfind(' ') + 1));
             intruder = platform::TcpStream::connect_loopback(static_cast<std::uint16_t>(port));
             intruder.write_all("{\"type\":\"heartbeat\",\"pid\":1}\n");
-            return real->shell_execute_elevated(file, parameters);
+            return real->launch(file, parameters);
         }
         platform::TcpStream intruder;
         std::unique_ptr<platform::BridgeLauncher> real = testing::make_promptless_launcher();
