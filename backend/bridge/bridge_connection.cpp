@@ -3,9 +3,9 @@
 #include <system_error>
 #include <thread>
 
+#include "base/clock.hpp"
+#include "base/log.hpp"
 #include "bridge/bridge_reader.hpp"
-#include "core/clock.hpp"
-#include "core/log.hpp"
 #include "platform/heap.hpp"
 
 namespace calidra::bridge {
@@ -18,7 +18,7 @@ constexpr std::size_t kBurstWorthReleasing = 8 * 1024 * 1024;
 }  // namespace
 
 BridgeConnection::BridgeConnection(std::string bridge_path, LineReceiver lines,
-                                   platform::TcpStream stream, core::Timings timings,
+                                   platform::TcpStream stream, base::Timings timings,
                                    TrafficLogPolicy log_policy)
     : bridge_path_(std::move(bridge_path)),
       lines_(std::move(lines)),
@@ -42,7 +42,7 @@ std::optional<BridgeMessage> BridgeConnection::receive(std::chrono::milliseconds
             traffic_.pass_time();
             return std::nullopt;
         case LineReceiver::Status::disconnected:
-            core::log_line("[BRIDGE_ERR] TCP receiver channel disconnected.");
+            base::log_line("[BRIDGE_ERR] TCP receiver channel disconnected.");
             connected_ = false;
             return std::nullopt;
         case LineReceiver::Status::line:
@@ -76,7 +76,7 @@ model::BridgeDiagnostics BridgeConnection::diagnostics() const {
     diagnostics.bridgeConnected = connected_;
     diagnostics.bridgeFailed = false;
     diagnostics.bridgePath = bridge_path_;
-    diagnostics.lastRefresh = core::unix_millis_now();
+    diagnostics.lastRefresh = base::unix_millis_now();
     diagnostics.errorLog = decoding_.error_log;
     diagnostics.bridgePid = decoding_.bridge_pid;
     diagnostics.lastPayloadTimestamp = decoding_.last_payload_timestamp;

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/timings.hpp"
 #include "bridge/line_channel.hpp"
 #include "bridge/line_decoder.hpp"
 #include "bridge/traffic_log.hpp"
 #include "bridge/wire_records.hpp"
-#include "core/timings.hpp"
 #include "model/records.hpp"
 #include "platform/loopback_sockets.hpp"
 
@@ -20,7 +20,7 @@ namespace calidra::bridge {
 class BridgeConnection {
   public:
     BridgeConnection(std::string bridge_path, LineReceiver lines, platform::TcpStream stream,
-                     core::Timings timings, TrafficLogPolicy log_policy);
+                     base::Timings timings, TrafficLogPolicy log_policy);
     BridgeConnection(const BridgeConnection&) = delete;
     BridgeConnection& operator=(const BridgeConnection&) = delete;
     // Closes the connection if that has not happened yet.
@@ -52,7 +52,7 @@ class BridgeConnection {
     std::string bridge_path_;
     LineReceiver lines_;
     platform::TcpStream stream_;
-    core::Timings timings_;
+    base::Timings timings_;
     bool connected_ = true;
     bool closed_ = false;
 

@@ -4,9 +4,9 @@
 #include <system_error>
 #include <thread>
 
+#include "base/log.hpp"
 #include "bridge/ascii_case_folding.hpp"
 #include "bridge/bridge_reader.hpp"
-#include "core/log.hpp"
 #include "platform/paths.hpp"
 
 namespace calidra::bridge {
@@ -30,7 +30,7 @@ std::string describe_peer(const platform::TcpStream& connection) {
 // wait. The deadline counts from the launch call's return, not from the listener's start.
 std::variant<platform::TcpStream, Failed> accept_bridge_connection(
     platform::LoopbackListener& listener, const platform::LaunchedProcess& bridge,
-    const core::Timings& timings, std::string_view no_connection_cause) {
+    const base::Timings& timings, std::string_view no_connection_cause) {
     const auto deadline = Clock::now() + timings.accept_deadline;
     try {
         listener.set_blocking(false);
@@ -48,7 +48,7 @@ std::variant<platform::TcpStream, Failed> accept_bridge_connection(
         if (!connection) {
             if (Clock::now() >= deadline) {
                 return Failed{"Bridge did not connect within " +
-                              core::seconds_text(timings.accept_deadline) + " seconds " +
+                              base::seconds_text(timings.accept_deadline) + " seconds " +
                               std::string(no_connection_cause)};
             }
             // Wakes at once for a connection: the sooner its owner is checked, the less
@@ -57,7 +57,7 @@ std::variant<platform::TcpStream, Failed> accept_bridge_connection(
             continue;
         }
         if (bridge.owns_peer_of(*connection)) return std::move(*connection);
-        core::log_line("[BRIDGE] Rejected connection from " + describe_peer(*connection) +
+        base::log_line("[BRIDGE] Rejected connection from " + describe_peer(*connection) +
                        ": it does not come from the launched bridge");
     }
 }
@@ -68,7 +68,7 @@ void kill_stale_bridges(platform::ProcessTable& processes) {
     for (const auto& process : processes.running_processes()) {
         const auto name = lowercase_for_ascii_match(process.name);
         if (name.find("calidra.sensorbridge") == std::string::npos) continue;
-        core::log_line("[BRIDGE] Killing stale bridge process PID=" + std::to_string(process.pid));
+        base::log_line("[BRIDGE] Killing stale bridge process PID=" + std::to_string(process.pid));
         processes.terminate(process.pid);
     }
 }
@@ -92,38 +92,38 @@ LaunchOutcome launch_bridge(const std::filesystem::path& executable,
     } catch (const std::system_error& error) {
         return Failed{"Failed to get listener port: " + error_text(error)};
     }
-    core::log_line("[BRIDGE] TCP listener bound on port " + std::to_string(port));
+    base::log_line("[BRIDGE] TCP listener bound on port " + std::to_string(port));
     try {
         listener->set_blocking(true);
     } catch (const std::system_error& error) {
-        core::log_line("[BRIDGE] Warning: could not configure listener: " + error_text(error));
+        base::log_line("[BRIDGE] Warning: could not configure listener: " + error_text(error));
     }
 
     const std::string path = platform::path_text(executable);
     const std::string parameters = "1000 --port " + std::to_string(port);
     const auto& terms = platform::launch_terms(environment.launcher.elevates());
-    core::log_line(std::string(terms.launching) + path + " " + parameters);
-    const auto launch = environment.launcher.shell_execute_elevated(path, parameters);
+    base::log_line(std::string(terms.launching) + path + " " + parameters);
+    const auto launch = environment.launcher.launch(path, parameters);
     if (!launch.process) {
-        core::log_line(std::string(terms.failed_before_code) + std::to_string(launch.error_code) +
+        base::log_line(std::string(terms.failed_before_code) + std::to_string(launch.error_code) +
                        std::string(terms.failed_after_code));
         return ElevationRefused{};
     }
-    core::log_line(std::string(terms.accepted));
-    core::log_line("[BRIDGE] Waiting for bridge TCP connection (" +
-                   core::seconds_text(timings.accept_deadline) + "s timeout)...");
+    base::log_line(std::string(terms.accepted));
+    base::log_line("[BRIDGE] Waiting for bridge TCP connection (" +
+                   base::seconds_text(timings.accept_deadline) + "s timeout)...");
 
     auto accepted =
         accept_bridge_connection(*listener, *launch.process, timings, terms.no_connection_cause);
     if (auto* failed = std::get_if<Failed>(&accepted)) return std::move(*failed);
     auto stream = std::get<platform::TcpStream>(std::move(accepted));
     listener.reset();
-    core::log_line("[BRIDGE] Bridge connected from " + describe_peer(stream));
+    base::log_line("[BRIDGE] Bridge connected from " + describe_peer(stream));
 
     try {
         stream.set_blocking(true);
     } catch (const std::system_error& error) {
-        core::log_line("[BRIDGE] Warning: could not set stream to blocking mode: " +
+        base::log_line("[BRIDGE] Warning: could not set stream to blocking mode: " +
                        error_text(error));
     }
     platform::TcpStream second;

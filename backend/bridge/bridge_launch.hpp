@@ -5,8 +5,8 @@
 #include <string>
 #include <variant>
 
+#include "base/timings.hpp"
 #include "bridge/bridge_connection.hpp"
-#include "core/timings.hpp"
 #include "platform/bridge_launcher.hpp"
 #include "platform/process_table.hpp"
 
@@ -27,7 +27,7 @@ using LaunchOutcome = std::variant<Connected, ElevationRefused, Failed>;
 struct LaunchEnvironment {
     platform::ProcessTable& processes;
     platform::BridgeLauncher& launcher;
-    core::Timings timings;
+    base::Timings timings;
     // Log every line the bridge sends, not only those of the first minute.
     bool verbose_log = false;
 };

@@ -5,7 +5,7 @@
 #include <string>
 #include <system_error>
 
-#include "core/log.hpp"
+#include "base/log.hpp"
 #include "model/utf8.hpp"
 
 namespace calidra::bridge {
@@ -87,7 +87,7 @@ std::string_view without_line_ending(std::string_view line) {
 }  // namespace
 
 void run_bridge_reader(platform::TcpStream socket, LineSender lines) {
-    core::log_line("[BRIDGE] Background reader thread started.");
+    base::log_line("[BRIDGE] Background reader thread started.");
     LineSplitter splitter(socket, kBridgeLineCap);
     std::string raw;
     while (true) {
@@ -95,11 +95,11 @@ void run_bridge_reader(platform::TcpStream socket, LineSender lines) {
         try {
             cut = splitter.next_line(raw);
         } catch (const std::system_error& error) {
-            core::log_line("[BRIDGE_ERR] TCP socket read error: " + error.code().message());
+            base::log_line("[BRIDGE_ERR] TCP socket read error: " + error.code().message());
             break;
         }
         if (cut.wire_bytes == 0) {
-            core::log_line("[BRIDGE] TCP stream reached EOF (bridge disconnected).");
+            base::log_line("[BRIDGE] TCP stream reached EOF (bridge disconnected).");
             break;
         }
         ReceivedLine line{
@@ -113,11 +113,11 @@ void run_bridge_reader(platform::TcpStream socket, LineSender lines) {
             raw.shrink_to_fit();
         }
         if (!lines.send(std::move(line))) {
-            core::log_line("[BRIDGE] Receiver channel disconnected.");
+            base::log_line("[BRIDGE] Receiver channel disconnected.");
             break;
         }
     }
-    core::log_line("[BRIDGE] Reader thread exiting (connection closed)");
+    base::log_line("[BRIDGE] Reader thread exiting (connection closed)");
 }
 
 }  // namespace calidra::bridge

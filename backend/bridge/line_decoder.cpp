@@ -2,8 +2,8 @@
 
 #include <variant>
 
+#include "base/clock.hpp"
 #include "bridge/message_decoder.hpp"
-#include "core/clock.hpp"
 #include "model/utf8.hpp"
 
 namespace calidra::bridge {
@@ -96,7 +96,7 @@ std::optional<BridgeMessage> decode_bridge_line(LineDecodingState& state, Traffi
                ", Sensors=" + describe_count(message.sensors) +
                ", Readings=" + describe_count(message.readings));
     state.bridge_pid = message.pid;
-    state.last_payload_timestamp = message.timestamp ? *message.timestamp : core::unix_millis_now();
+    state.last_payload_timestamp = message.timestamp ? *message.timestamp : base::unix_millis_now();
     return std::move(message);
 }
 

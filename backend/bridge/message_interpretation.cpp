@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "base/clock.hpp"
+#include "base/log.hpp"
 #include "bridge/ascii_case_folding.hpp"
-#include "core/clock.hpp"
-#include "core/log.hpp"
 
 namespace calidra::bridge {
 namespace {
@@ -43,17 +43,17 @@ std::uint32_t temperature_count(const std::vector<model::SensorInfo>& sensors) {
 
 void log_discovery_report(const std::vector<model::SensorInfo>& sensors) {
     const auto temperatures = temperature_count(sensors);
-    core::log_line("[SENSORS] Discovery: " + std::to_string(sensors.size()) + " total sensors, " +
+    base::log_line("[SENSORS] Discovery: " + std::to_string(sensors.size()) + " total sensors, " +
                    std::to_string(temperatures) + " temperature sensors");
     for (const auto& sensor : sensors) {
         if (sensor.sensorType != SensorType::temperature) continue;
-        core::log_line("[SENSORS]   TEMP [Temperature] [" + sensor.category + "] " + sensor.name +
+        base::log_line("[SENSORS]   TEMP [Temperature] [" + sensor.category + "] " + sensor.name +
                        "  (id=" + sensor.id + ")");
     }
     if (temperatures == 0) {
-        core::log_line("[SENSORS] WARNING: No temperature sensors found in discovery!");
-        core::log_line("[SENSORS] This may indicate a permissions issue (run as Administrator)");
-        core::log_line("[SENSORS] or an unsupported CPU model.");
+        base::log_line("[SENSORS] WARNING: No temperature sensors found in discovery!");
+        base::log_line("[SENSORS] This may indicate a permissions issue (run as Administrator)");
+        base::log_line("[SENSORS] or an unsupported CPU model.");
     }
 }
 
@@ -64,7 +64,7 @@ model::SensorType map_sensor_type(std::string_view text) {
     for (const auto& entry : kSensorTypeNames) {
         if (entry.lower_case == lower) return entry.type;
     }
-    core::log_line("[SENSORS] Unknown sensor type '" + std::string(text) +
+    base::log_line("[SENSORS] Unknown sensor type '" + std::string(text) +
                    "', defaulting to Level");
     return SensorType::level;
 }
@@ -72,7 +72,7 @@ model::SensorType map_sensor_type(std::string_view text) {
 void MessageInterpreter::apply_discovery(const BridgeMessage& discovery) {
     if (discovery.isElevated) {
         elevated_ = *discovery.isElevated;
-        core::log_line(std::string("[SENSORS] Bridge elevated (Administrator): ") +
+        base::log_line(std::string("[SENSORS] Bridge elevated (Administrator): ") +
                        (elevated_ ? "true" : "false"));
     }
     if (discovery.sensors) {
@@ -102,7 +102,7 @@ void MessageInterpreter::apply_discovery(const BridgeMessage& discovery) {
 
 ReadingsBatch MessageInterpreter::interpret_readings(
     const std::vector<BridgeReading>& readings) const {
-    const std::uint64_t batch_time = core::unix_millis_now();
+    const std::uint64_t batch_time = base::unix_millis_now();
     ReadingsBatch batch;
     batch.readings.reserve(readings.size());
     std::optional<double> total_load;

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "core/log.hpp"
+#include "base/log.hpp"
 
 namespace calidra::bridge {
 
@@ -14,7 +14,7 @@ bool TrafficLog::detailed(Clock::time_point now) {
     if (interval_start_) return false;
     if (now < detail_end_ && detail_lines_ < policy_.detail_line_budget) return true;
     interval_start_ = now;
-    core::log_line(
+    base::log_line(
         "[BRIDGE] Per-line logging ends after " + std::to_string(detail_lines_) +
         " lines; from now on only undecodable lines and a summary of every " +
         std::to_string(
@@ -25,7 +25,7 @@ bool TrafficLog::detailed(Clock::time_point now) {
 
 void TrafficLog::write_detail(const std::string& line) {
     ++detail_lines_;
-    core::log_line(line);
+    base::log_line(line);
 }
 
 void TrafficLog::received(std::size_t wire_bytes) {
@@ -54,7 +54,7 @@ void TrafficLog::failed(const std::string& line) {
     }
     ++counts_.failures;
     if (counts_.failures <= policy_.failures_shown_per_interval) {
-        core::log_line(line);
+        base::log_line(line);
     } else {
         ++counts_.failures_not_shown;
     }
@@ -68,7 +68,7 @@ void TrafficLog::pass_time() {
     interval_start_ = now;
     const auto counts = std::exchange(counts_, {});
     if (counts.bytes == 0 && counts.failures == 0) return;
-    core::log_line("[BRIDGE] Last " + std::to_string(seconds) + " s: " +
+    base::log_line("[BRIDGE] Last " + std::to_string(seconds) + " s: " +
                    std::to_string(counts.messages) + " messages, " + std::to_string(counts.bytes) +
                    " bytes, " + std::to_string(counts.failures) + " undecodable lines (" +
                    std::to_string(counts.failures_not_shown) + " not shown)");

@@ -5,7 +5,8 @@
 namespace calidra::core {
 
 std::optional<platform::CommandReply> dispatch_alert_log_export(
-    std::string_view command, std::string_view args_json, const SavePathChooser& choose_save_path) {
+    std::string_view command, std::string_view args_json,
+    const platform::SavePathChooser& choose_save_path) {
     if (command != "export_alert_log_csv") return std::nullopt;
     const auto args = nlohmann::json::parse(args_json, nullptr, false);
     if (!args.is_object() || args.size() != 1 || !args.contains("csv") ||
@@ -14,8 +15,8 @@ std::optional<platform::CommandReply> dispatch_alert_log_export(
         return platform::CommandReply::refusal(
             R"(export_alert_log_csv takes {"csv": text of at most 4 MiB})");
     }
-    return save_export("calidra-alerts.csv", args["csv"].get_ref<const std::string&>(),
-                       choose_save_path);
+    return platform::save_export("calidra-alerts.csv", args["csv"].get_ref<const std::string&>(),
+                                 choose_save_path);
 }
 
 }  // namespace calidra::core

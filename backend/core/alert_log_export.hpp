@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/saved_export.hpp"
+#include "platform/saved_export.hpp"
 #include "platform/shell.hpp"
 
 namespace calidra::core {
@@ -19,6 +19,7 @@ constexpr std::size_t kMaxAlertLogCsvBytes = 4 * 1024 * 1024;
 // user picks the path in the desktop's dialog; the page gives only the content. Anything
 // else is refused and writes nothing. Nothing for any other name.
 std::optional<platform::CommandReply> dispatch_alert_log_export(
-    std::string_view command, std::string_view args_json, const SavePathChooser& choose_save_path);
+    std::string_view command, std::string_view args_json,
+    const platform::SavePathChooser& choose_save_path);
 
 }  // namespace calidra::core

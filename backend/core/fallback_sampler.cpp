@@ -4,8 +4,8 @@
 #include <string>
 #include <thread>
 
-#include "core/clock.hpp"
-#include "core/log.hpp"
+#include "base/clock.hpp"
+#include "base/log.hpp"
 #include "model/records_json.hpp"
 
 namespace calidra::core {
@@ -61,7 +61,7 @@ std::vector<model::SensorInfo> fallback_sensor_list(
 }
 
 FallbackSampler::FallbackSampler(model::SensorCacheHandle cache, AppHandle& app,
-                                 platform::SystemInfo& system, Timings timings)
+                                 platform::SystemInfo& system, base::Timings timings)
     : cache_(std::move(cache)), app_(app), system_(system), timings_(timings) {}
 
 void FallbackSampler::run() {
@@ -73,7 +73,7 @@ void FallbackSampler::run() {
 }
 
 void FallbackSampler::start() {
-    log_line("[MAIN] Running in sysinfo-only fallback mode");
+    base::log_line("[MAIN] Running in sysinfo-only fallback mode");
     // Usage is measured between two refreshes, so the first pass needs a baseline taken
     // a moment before it.
     system_.refresh();
@@ -89,7 +89,7 @@ void FallbackSampler::start() {
 void FallbackSampler::pass() {
     system_.refresh();
     const auto processors = system_.processors();
-    const std::uint64_t timestamp = unix_millis_now();
+    const std::uint64_t timestamp = base::unix_millis_now();
 
     model::CpuMetrics metrics;
     std::vector<model::SensorReading> readings;
@@ -125,7 +125,7 @@ void FallbackSampler::pass() {
     app_.emit("sensor-readings", model::to_json(readings));
 }
 
-void run_fallback_sampler(model::SensorCacheHandle cache, AppHandle& app, Timings timings) {
+void run_fallback_sampler(model::SensorCacheHandle cache, AppHandle& app, base::Timings timings) {
     const auto system = platform::make_system_info();
     FallbackSampler(std::move(cache), app, *system, timings).run();
 }

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "base/timings.hpp"
 #include "core/app_handle.hpp"
-#include "core/timings.hpp"
 #include "model/records.hpp"
 #include "model/sensor_cache.hpp"
 #include "platform/system_info.hpp"
@@ -26,7 +26,7 @@ std::vector<model::SensorInfo> fallback_sensor_list(
 class FallbackSampler {
   public:
     FallbackSampler(model::SensorCacheHandle cache, AppHandle& app, platform::SystemInfo& system,
-                    Timings timings = {});
+                    base::Timings timings = {});
 
     [[noreturn]] void run();
 
@@ -38,11 +38,11 @@ class FallbackSampler {
     model::SensorCacheHandle cache_;
     AppHandle& app_;
     platform::SystemInfo& system_;
-    Timings timings_;
+    base::Timings timings_;
 };
 
 // Hands the calling thread to a sampler over this platform's processors; never returns.
 [[noreturn]] void run_fallback_sampler(model::SensorCacheHandle cache, AppHandle& app,
-                                       Timings timings = {});
+                                       base::Timings timings = {});
 
 }  // namespace calidra::core

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.hpp"
+#include "base/log.hpp"
 #include "core/access_token_file.hpp"
 #include "core/alert_log_export.hpp"
 #include "core/app_config.hpp"
-#include "core/clock.hpp"
 #include "core/commands.hpp"
 #include "core/hottest_temperature.hpp"
-#include "core/log.hpp"
 #include "core/options.hpp"
 #include "core/page_error_log.hpp"
 #include "core/retry_command.hpp"
@@ -33,7 +33,7 @@ namespace {
 using namespace calidra;
 
 [[noreturn]] void fail(const std::string& reason) {
-    core::log_line("[MAIN] Fatal: " + reason);
+    base::log_line("[MAIN] Fatal: " + reason);
     std::exit(EXIT_FAILURE);
 }
 
@@ -49,7 +49,7 @@ using namespace calidra;
 std::shared_ptr<history::HistoryStore> start_history(const model::SensorCacheHandle& cache) {
     const auto data = platform::user_data_directory();
     if (!data) {
-        core::log_line("[HISTORY] No user data directory is known; no history is recorded");
+        base::log_line("[HISTORY] No user data directory is known; no history is recorded");
         return nullptr;
     }
     history::HistorySettings settings;
@@ -122,7 +122,7 @@ void run(const core::AppOptions& options) {
     // Copied under the lock like a command's answer, formatted after it is released.
     settings.browser.metrics = [cache] {
         return metrics::format_exposition(
-            metrics::take_metrics_snapshot(*cache, core::unix_millis_now()),
+            metrics::take_metrics_snapshot(*cache, base::unix_millis_now()),
             {.version = core::app_config::kVersion});
     };
     const auto page_errors = std::make_shared<core::PageErrorLog>();

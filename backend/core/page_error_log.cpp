@@ -3,7 +3,7 @@
 #include <string>
 #include <utility>
 
-#include "core/log.hpp"
+#include "base/log.hpp"
 #include "model/utf8.hpp"
 
 namespace calidra::core {
@@ -44,11 +44,11 @@ void PageErrorLog::report(std::string_view message) {
     }
     ++written_in_window_;
     if (not_written_ > 0) {
-        log_line("[UI] " + std::to_string(not_written_) +
-                 " more page errors were not logged, to keep the log readable");
+        base::log_line("[UI] " + std::to_string(not_written_) +
+                       " more page errors were not logged, to keep the log readable");
         not_written_ = 0;
     }
-    log_line(line);
+    base::log_line(line);
 }
 
 }  // namespace calidra::core

@@ -5,14 +5,17 @@
 #include <unordered_set>
 #include <variant>
 
+#include "base/log.hpp"
 #include "bridge/executable_search.hpp"
 #include "core/fallback_sampler.hpp"
-#include "core/log.hpp"
 #include "model/records_json.hpp"
+#include "platform/bridge_locations.hpp"
 #include "platform/paths.hpp"
 
 namespace calidra::core {
 namespace {
+
+using base::log_line;
 
 constexpr const char* kNotFoundText =
     "Sensor bridge not found. Running in fallback mode (CPU usage only).";
@@ -76,7 +79,7 @@ void Supervisor::run() {
     connection_ = std::move(std::get<bridge::Connected>(outcome).connection);
     log_line("[MAIN] Sensor bridge spawned and connected via TCP");
     log_line("[MAIN] Waiting for discovery (timeout: " +
-             seconds_text(environment_.timings.discovery_budget) + "s)...");
+             base::seconds_text(environment_.timings.discovery_budget) + "s)...");
     if (await_discovery()) run_main_loop();
 }
 
@@ -128,7 +131,7 @@ bool Supervisor::await_discovery() {
         if (Clock::now() - start_ >= timings.discovery_budget) {
             log_line("[MAIN] Discovery timeout \u2014 proceeding without sensors");
             const std::string reason = "Bridge did not respond within " +
-                                       seconds_text(timings.discovery_budget) + " seconds";
+                                       base::seconds_text(timings.discovery_budget) + " seconds";
             settle_start([&](model::SensorCache& state) {
                 state.diagnostics.errorLog = reason;
                 state.diagnostics.bridgeState = model::BridgeState::running;

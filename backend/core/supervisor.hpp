@@ -10,11 +10,11 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/timings.hpp"
 #include "bridge/bridge_connection.hpp"
 #include "bridge/bridge_launch.hpp"
 #include "bridge/message_interpretation.hpp"
 #include "core/app_handle.hpp"
-#include "core/timings.hpp"
 #include "model/sensor_cache.hpp"
 #include "platform/bridge_launcher.hpp"
 #include "platform/process_table.hpp"
@@ -28,7 +28,7 @@ using FallbackRunner = std::function<void(model::SensorCacheHandle, AppHandle&)>
 // Everything the supervisor works with besides the application and the cache. The program
 // uses the system's (`system_supervisor_environment`); tests bring their own.
 struct SupervisorEnvironment {
-    Timings timings;
+    base::Timings timings;
     // Where installed files live; nothing when it cannot be resolved.
     std::optional<std::filesystem::path> resource_directory;
     // Where else to look for the bridge, in order, after the resource directory.

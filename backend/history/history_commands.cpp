@@ -4,10 +4,10 @@
 #include <set>
 #include <variant>
 
-#include "core/saved_export.hpp"
 #include "history/history_csv.hpp"
 #include "model/json_text.hpp"
 #include "platform/paths.hpp"
+#include "platform/saved_export.hpp"
 
 namespace calidra::history {
 namespace {
@@ -138,7 +138,7 @@ CommandReply export_csv(HistoryStore& store, const RangeArguments& range,
     const auto series = store.history(range.sensor_ids, range.from, range.to, 0);
     const auto csv =
         history_csv(series, store.sensors(range.sensor_ids), plan.tier != &store.settings().raw);
-    return core::save_export(kExportFileName, csv, choose_save_path);
+    return platform::save_export(kExportFileName, csv, choose_save_path);
 }
 
 }  // namespace

@@ -4,13 +4,13 @@
 #include <optional>
 #include <string_view>
 
-#include "core/saved_export.hpp"
 #include "history/history_store.hpp"
+#include "platform/saved_export.hpp"
 #include "platform/shell.hpp"
 
 namespace calidra::history {
 
-using core::SavePathChooser;
+using platform::SavePathChooser;
 
 // Answers the history commands: "get_history", "get_sensor_stats", "reset_sensor_stats",
 // "export_history_csv" and "get_history_status". Arguments that are not exactly what a command

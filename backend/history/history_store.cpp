@@ -4,7 +4,7 @@
 #include <fstream>
 #include <system_error>
 
-#include "core/log.hpp"
+#include "base/log.hpp"
 #include "history/history_schema.hpp"
 #include "history/utc_time.hpp"
 #include "platform/paths.hpp"
@@ -100,7 +100,7 @@ void HistoryStore::open_database() {
         auto writer = std::make_unique<HistoryWriter>(*db, settings_, sensor_list_);
         std::lock_guard lock(db_mutex_);
         if (told_busy_ || told_stopped_)
-            core::log_line("[HISTORY] Recording into " + platform::path_text(settings_.file) +
+            base::log_line("[HISTORY] Recording into " + platform::path_text(settings_.file) +
                            " again");
         db_ = std::move(db);
         writer_ = std::move(writer);
@@ -146,7 +146,7 @@ bool HistoryStore::move_aside() {
         std::error_code ignored;
         std::filesystem::rename(settings_.file.string() + suffix, aside + suffix, ignored);
     }
-    core::log_line("[HISTORY] The history database " + platform::path_text(settings_.file) +
+    base::log_line("[HISTORY] The history database " + platform::path_text(settings_.file) +
                    " could not be read; it was moved to " +
                    platform::path_text(std::filesystem::path(aside)) + " and a new one started");
     return true;
@@ -161,7 +161,7 @@ void HistoryStore::handle_failure(const std::exception& error, bool corrupt, boo
     }
     if (busy) {
         if (!told_busy_)
-            core::log_line("[HISTORY] Another program is recording into " + path +
+            base::log_line("[HISTORY] Another program is recording into " + path +
                            "; this one records no history");
         told_busy_ = true;
         stop_recording("Another program is recording into " + path, "");
@@ -175,7 +175,7 @@ void HistoryStore::handle_failure(const std::exception& error, bool corrupt, boo
 void HistoryStore::stop_recording(std::string reason, const std::string& log_text) {
     next_attempt_ = SteadyClock::now() + settings_.retry_interval;
     if (!told_stopped_ && !log_text.empty()) {
-        core::log_line(log_text);
+        base::log_line(log_text);
         told_stopped_ = true;
     }
     std::lock_guard lock(db_mutex_);

@@ -12,8 +12,6 @@
 namespace calidra::metrics {
 namespace {
 
-using model::SensorType;
-
 struct Family {
     std::string_view name;
     std::string_view help;

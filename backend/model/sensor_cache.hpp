@@ -1,12 +1,12 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "base/log.hpp"
 #include "model/readings_recorder.hpp"
 #include "model/records.hpp"
 
@@ -69,7 +69,7 @@ class LockedSensorCache {
 
   private:
     [[noreturn]] static void fail_poisoned() {
-        std::fputs("[MAIN] Fatal: the sensor cache lock is poisoned\n", stderr);
+        base::log_line("[MAIN] Fatal: the sensor cache lock is poisoned");
         std::abort();
     }
 

@@ -8,9 +8,6 @@
 
 namespace calidra::platform {
 
-// The sensor bridge's executable file name on this platform.
-std::string_view bridge_executable_name();
-
 // A bridge process this program started.
 class LaunchedProcess {
   public:
@@ -22,7 +19,8 @@ class LaunchedProcess {
     virtual bool owns_peer_of(const TcpStream& connection) const = 0;
 };
 
-struct ElevatedLaunch {
+// What one launch gave, whether or not it asked for raised rights.
+struct LaunchResult {
     // Empty when the launch was refused or failed.
     std::unique_ptr<LaunchedProcess> process;
     // Why it was refused or failed, in the system's terms.
@@ -60,8 +58,7 @@ class BridgeLauncher {
     // Starts `file` with the blank-separated `parameters`, with raised rights when the
     // launcher was made to elevate. Returns once the process runs with those rights, which
     // may take as long as the user needs to answer an authentication prompt.
-    virtual ElevatedLaunch shell_execute_elevated(const std::string& file,
-                                                  const std::string& parameters) = 0;
+    virtual LaunchResult launch(const std::string& file, const std::string& parameters) = 0;
 
     // Whether launches ask for raised rights, which decides the words of `launch_terms`.
     virtual bool elevates() const { return true; }

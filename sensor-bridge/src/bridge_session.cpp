@@ -5,7 +5,7 @@
 #include <iostream>
 #include <string>
 
-#include "core/clock.hpp"
+#include "base/clock.hpp"
 #include "protocol/messages.hpp"
 #include "protocol/monitor_connection.hpp"
 #include "sensor_set.hpp"
@@ -25,7 +25,7 @@ void log_line(std::string_view text) {
 }
 
 MessageStamp stamp_now() {
-    return {static_cast<std::uint32_t>(::getpid()), core::unix_millis_now()};
+    return {static_cast<std::uint32_t>(::getpid()), base::unix_millis_now()};
 }
 
 std::string no_sensors_error(const SystemRoots& roots) {

@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "base/log.hpp"
 #include "bridge/line_decoder.hpp"
 #include "bridge/message_interpretation.hpp"
-#include "core/log.hpp"
 
 namespace calidra::bridge {
 namespace {
@@ -47,7 +47,7 @@ std::string discovery_line() {
 }
 
 void decode_line(benchmark::State& state, const std::string& line) {
-    const core::ScopedLogCapture quiet;
+    const base::ScopedLogCapture quiet;
     LineDecodingState decoding;
     TrafficLog log;
     for (auto _ : state) {
@@ -80,7 +80,7 @@ void BM_NlohmannParseDiscoveryLine(benchmark::State& state) {
 }
 
 void BM_InterpretReadings(benchmark::State& state) {
-    const core::ScopedLogCapture quiet;
+    const base::ScopedLogCapture quiet;
     LineDecodingState decoding;
     TrafficLog log;
     const auto discovery = decode_bridge_line(decoding, log, discovery_line());

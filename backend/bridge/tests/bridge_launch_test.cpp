@@ -8,22 +8,22 @@
 #include <system_error>
 #include <thread>
 
+#include "base/log.hpp"
 #include "bridge/bridge_reader.hpp"
 #include "bridge/tests/fake_bridge/fake_bridge_installation.hpp"
 #include "bridge/tests/fake_bridge/scripted_launches.hpp"
-#include "core/log.hpp"
 
 namespace calidra::bridge {
 namespace {
 
 using namespace std::chrono_literals;
-using core::ScopedLogCapture;
+using base::ScopedLogCapture;
 using testing::FakeBridgeInstallation;
 using testing::FakeProcessTable;
 using testing::ScriptedLauncher;
 
-core::Timings fast_timings() {
-    core::Timings timings;
+base::Timings fast_timings() {
+    base::Timings timings;
     timings.stale_bridge_pause = 0ms;
     timings.accept_deadline = 5000ms;
     timings.accept_poll_interval = 5ms;
@@ -58,7 +58,7 @@ struct Launch {
     FakeBridgeInstallation bridge;
     FakeProcessTable processes;
     ScriptedLauncher launcher;
-    core::Timings timings = fast_timings();
+    base::Timings timings = fast_timings();
 
     explicit Launch(const std::string& scenario, std::vector<platform::RunningProcess> running = {})
         : bridge(scenario), processes(std::move(running)), launcher(bridge, {scenario}) {}
@@ -202,12 +202,12 @@ TEST(BridgeLaunch, AForeignConnectionIsRejectedAndTheBridgesAccepted) {
 
     class IntrudingLauncher final : public platform::BridgeLauncher {
       public:
-        platform::ElevatedLaunch shell_execute_elevated(const std::string& file,
-                                                        const std::string& parameters) override {
+        platform::LaunchResult launch(const std::string& file,
+                                      const std::string& parameters) override {
             const auto port = std::stoi(parameters.substr(parameters.rfind(' ') + 1));
             intruder = platform::TcpStream::connect_loopback(static_cast<std::uint16_t>(port));
             intruder.write_all("{\"type\":\"heartbeat\",\"pid\":1}\n");
-            return real->shell_execute_elevated(file, parameters);
+            return real->launch(file, parameters);
         }
         platform::TcpStream intruder;
         std::unique_ptr<platform::BridgeLauncher> real = testing::make_promptless_launcher();

@@ -5,19 +5,12 @@
 
 #include <fstream>
 
-#include "core/log.hpp"
+#include "base/log.hpp"
 
 namespace calidra::bridge {
 namespace {
 
-using core::ScopedLogCapture;
-
-std::vector<std::string> texts(const std::vector<std::filesystem::path>& paths) {
-    std::vector<std::string> result;
-    for (const auto& path : paths)
-        result.push_back(path.string());
-    return result;
-}
+using base::ScopedLogCapture;
 
 struct TempDirectory {
     std::filesystem::path path;
@@ -28,46 +21,6 @@ struct TempDirectory {
     ~TempDirectory() { std::filesystem::remove_all(path); }
 };
 
-TEST(BridgeSearch, CandidatesKeepTheirOrder) {
-    const std::filesystem::path exe = "/opt/calidra/bin/calidra";
-    const std::vector<std::string> beside_exe = {
-        "/opt/calidra/bin/Calidra.SensorBridge",
-        "/opt/calidra/bin/_up_/resources/Calidra.SensorBridge",
-        "/opt/calidra/bin/../../../sensor-bridge/bin/Release/net8.0/win-x64/publish/"
-        "Calidra.SensorBridge",
-        "/opt/calidra/bin/../../../sensor-bridge/bin/Debug/net8.0/win-x64/Calidra.SensorBridge",
-    };
-    const std::vector<std::string> working_directory = {
-        "../sensor-bridge/bin/Debug/net8.0/win-x64/Calidra.SensorBridge",
-        "../sensor-bridge/bin/Release/net8.0/win-x64/publish/Calidra.SensorBridge",
-    };
-    const std::string last = "/opt/calidra/bin/sensor-bridge/Calidra.SensorBridge";
-
-    auto all = beside_exe;
-    all.insert(all.end(), working_directory.begin(), working_directory.end());
-    all.push_back(last);
-    EXPECT_EQ(texts(bridge_search_candidates(exe, true)), all);
-
-    auto shipped = beside_exe;
-    shipped.push_back(last);
-    EXPECT_EQ(texts(bridge_search_candidates(exe, false)), shipped)
-        << "release builds never look relative to the working directory";
-
-    EXPECT_EQ(texts(bridge_search_candidates(std::nullopt, true)), working_directory);
-    EXPECT_EQ(texts(bridge_search_candidates(std::filesystem::path("calidra"), true)),
-              working_directory)
-        << "an executable path without a directory gives no directory candidates";
-    EXPECT_TRUE(bridge_search_candidates(std::nullopt, false).empty());
-}
-
-TEST(BridgeSearch, VerbatimPrefixIsStrippedOnce) {
-    EXPECT_EQ(strip_verbatim_prefix(R"(\\?\C:\Calidra\x.exe)").string(), R"(C:\Calidra\x.exe)");
-    EXPECT_EQ(strip_verbatim_prefix(R"(\\?\\\?\x)").string(), R"(\\?\x)");
-    EXPECT_EQ(strip_verbatim_prefix(R"(C:\\?\x)").string(), R"(C:\\?\x)");
-    EXPECT_EQ(strip_verbatim_prefix("/usr/lib/calidra").string(), "/usr/lib/calidra");
-    EXPECT_EQ(strip_verbatim_prefix("/tmp/\xFF").string(), "/tmp/\xEF\xBF\xBD");
-}
-
 TEST(BridgeSearch, ResourceCandidateComesFirstAndMayBeADirectory) {
     ScopedLogCapture log;
     TempDirectory temp;
@@ -75,7 +28,7 @@ TEST(BridgeSearch, ResourceCandidateComesFirstAndMayBeADirectory) {
     std::filesystem::create_directory(resource);
     std::ofstream(temp.path / "other");
 
-    const auto found = find_bridge_executable(R"(\\?\)" + resource.string(), {temp.path / "other"});
+    const auto found = find_bridge_executable(resource, {temp.path / "other"});
     EXPECT_EQ(found, resource);
     EXPECT_EQ(log.lines(),
               (std::vector<std::string>{

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "core/clock.hpp"
-#include "core/log.hpp"
+#include "base/clock.hpp"
+#include "base/log.hpp"
 
 namespace calidra::bridge {
 namespace {
 
-using core::ScopedLogCapture;
+using base::ScopedLogCapture;
 
 std::optional<BridgeMessage> decode(std::string_view line, LineDecodingState& state) {
     TrafficLog log;
@@ -47,7 +47,7 @@ constexpr const char* kSensor =
 TEST(LineDecoder, HeartbeatWithPidIsLoggedAndRecorded) {
     ScopedLogCapture log;
     LineDecodingState state;
-    const auto before = core::unix_millis_now();
+    const auto before = base::unix_millis_now();
     const auto message = decode(R"({"type":"heartbeat","pid":7})", state);
     ASSERT_TRUE(message);
     EXPECT_EQ(message->type, "heartbeat");
@@ -57,7 +57,7 @@ TEST(LineDecoder, HeartbeatWithPidIsLoggedAndRecorded) {
     EXPECT_EQ(state.bridge_pid, 7U);
     ASSERT_TRUE(state.last_payload_timestamp);
     EXPECT_GE(*state.last_payload_timestamp, before);
-    EXPECT_LE(*state.last_payload_timestamp, core::unix_millis_now());
+    EXPECT_LE(*state.last_payload_timestamp, base::unix_millis_now());
 
     ASSERT_TRUE(decode(R"({"type":"heartbeat","timestamp":1765800000123})", state));
     EXPECT_EQ(state.bridge_pid, std::nullopt) << "a message without pid forgets the old one";

@@ -5,19 +5,19 @@
 #include <string>
 #include <vector>
 
+#include "base/clock.hpp"
+#include "base/log.hpp"
 #include "bridge/ascii_case_folding.hpp"
 #include "bridge/bridge_connection.hpp"
-#include "core/clock.hpp"
-#include "core/log.hpp"
 
 namespace calidra::bridge {
 namespace {
 
-using core::ScopedLogCapture;
+using base::ScopedLogCapture;
 using model::SensorType;
 
-core::Timings no_close_pause() {
-    core::Timings timings;
+base::Timings no_close_pause() {
+    base::Timings timings;
     timings.close_pause = std::chrono::milliseconds(0);
     return timings;
 }
@@ -251,7 +251,7 @@ TEST(Readings, CpuMetricsFollowTheCpuSensorsOfTheLastDiscovery) {
 TEST(Readings, EveryReadingIsPassedOnWithOneBatchTime) {
     ScopedLogCapture log;
     MessageInterpreter interpreter;
-    const auto before = core::unix_millis_now();
+    const auto before = base::unix_millis_now();
     const auto batch = interpreter.interpret_readings(
         {reading("never-discovered", 1500, "Fan"), reading("x", -3.25, "Humidity")});
     ASSERT_EQ(batch.readings.size(), 2U);
@@ -276,7 +276,7 @@ TEST(Diagnostics, DescribeTheConnectionAndItsDiscovery) {
     message.hardware = {BridgeHardwareInfo{"RTX", "GpuNvidia"}};
     interpreter.apply_discovery(message);
 
-    const auto before = core::unix_millis_now();
+    const auto before = base::unix_millis_now();
     auto plain = bridge.connection.diagnostics();
     interpreter.describe(plain);
     EXPECT_TRUE(plain.bridgeRunning);

@@ -4,13 +4,13 @@
 
 #include <algorithm>
 
-#include "core/log.hpp"
+#include "base/log.hpp"
 
 namespace calidra::bridge {
 namespace {
 
 using namespace std::chrono_literals;
-using core::ScopedLogCapture;
+using base::ScopedLogCapture;
 
 // A connection's traffic on a clock the test moves by hand.
 struct ClockedLog {

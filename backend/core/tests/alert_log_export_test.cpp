@@ -16,6 +16,7 @@ namespace {
 
 using platform::CommandReply;
 using platform::SaveChoice;
+using platform::SavePathChooser;
 
 const SavePathChooser kNoDialog = [](std::string_view) { return SaveChoice{}; };
 

@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "core/log.hpp"
+#include "base/log.hpp"
 #include "core/tests/recording_app_handle.hpp"
 #include "model/records_json.hpp"
 
 namespace calidra::core {
 namespace {
 
+using base::ScopedLogCapture;
+using base::Timings;
 using model::SensorCache;
 
 class FakeSystemInfo final : public platform::SystemInfo {

@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "base/log.hpp"
 #include "core/commands.hpp"
-#include "core/log.hpp"
 
 namespace calidra::core {
 namespace {
 
 using namespace std::chrono_literals;
+using base::ScopedLogCapture;
 using Lines = std::vector<std::string>;
 
 class PageErrors : public ::testing::Test {

@@ -9,11 +9,11 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "base/log.hpp"
 #include "bridge/tests/fake_bridge/fake_bridge_installation.hpp"
 #include "bridge/tests/fake_bridge/scripted_launches.hpp"
 #include "core/commands.hpp"
 #include "core/fallback_sampler.hpp"
-#include "core/log.hpp"
 #include "core/retry_command.hpp"
 #include "core/tests/recording_app_handle.hpp"
 
@@ -21,6 +21,8 @@ namespace calidra::core {
 namespace {
 
 using namespace std::chrono_literals;
+using base::ScopedLogCapture;
+using base::Timings;
 using nlohmann::json;
 using Plans = std::vector<std::optional<std::string>>;
 

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "core/log.hpp"
+#include "base/log.hpp"
 #include "history/history_commands.hpp"
 #include "history/history_schema.hpp"
 #include "history/tests/history_test_support.hpp"
@@ -77,7 +77,7 @@ TEST_F(HistoryStoreTest, RecordsAcrossRestartsAndKeepsSessionFigures) {
 TEST_F(HistoryStoreTest, MovesACorruptFileAsideAndStartsANewOne) {
     std::filesystem::create_directories(file_.parent_path());
     std::ofstream(file_) << std::string(8192, 'x');
-    core::ScopedLogCapture log;
+    base::ScopedLogCapture log;
     auto store = make_store(file_);
     record_seconds(*store, kStart, 2);
     EXPECT_EQ(points(*store), 2u);
@@ -97,7 +97,7 @@ TEST_F(HistoryStoreTest, MovesACorruptFileAsideAndStartsANewOne) {
 TEST_F(HistoryStoreTest, StopsWhileTheFileCannotBeWrittenAndResumes) {
     // A plain file where the directory should be: no privilege makes that writable.
     std::ofstream(file_.parent_path()) << "not a directory";
-    core::ScopedLogCapture log;
+    base::ScopedLogCapture log;
     auto store = make_store(file_);
     record_seconds(*store, kStart, 3);
     EXPECT_NE(store->stopped_reason(), "");
@@ -119,7 +119,7 @@ TEST_F(HistoryStoreTest, StopsWhileTheFileCannotBeWrittenAndResumes) {
 TEST_F(HistoryStoreTest, SecondProgramOnTheSameFileRecordsNothing) {
     auto first = make_store(file_);
     record_seconds(*first, kStart, 1);
-    core::ScopedLogCapture log;
+    base::ScopedLogCapture log;
     {
         auto second = make_store(file_);
         record_seconds(*second, kStart + 1000, 3);

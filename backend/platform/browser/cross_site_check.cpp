@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/log.hpp"
+#include "base/log.hpp"
 #include "platform/browser/header_text.hpp"
 
 namespace calidra::platform {
@@ -55,7 +55,7 @@ void RefusalLog::refused(std::string_view source, std::string_view reason) {
         if (last_logged_.contains(key) || last_logged_.size() >= kMaxSources) return;
         last_logged_.emplace(key, now);
     }
-    core::log_line("[SHELL] Refused a request from " + key + ": " + std::string(reason));
+    base::log_line("[SHELL] Refused a request from " + key + ": " + std::string(reason));
 }
 
 }  // namespace calidra::platform

@@ -136,8 +136,7 @@ class LinuxBridgeLauncher final : public BridgeLauncher {
 
     bool elevates() const override { return settings_.elevate; }
 
-    ElevatedLaunch shell_execute_elevated(const std::string& file,
-                                          const std::string& parameters) override {
+    LaunchResult launch(const std::string& file, const std::string& parameters) override {
         std::vector<std::string> arguments;
         if (settings_.elevate) {
             arguments.push_back(settings_.elevation_helper.string());
@@ -190,10 +189,6 @@ class LinuxBridgeLauncher final : public BridgeLauncher {
 };
 
 }  // namespace
-
-std::string_view bridge_executable_name() {
-    return "Calidra.SensorBridge";
-}
 
 std::unique_ptr<BridgeLauncher> make_linux_bridge_launcher(LinuxLaunchSettings settings) {
     return std::make_unique<LinuxBridgeLauncher>(std::move(settings));

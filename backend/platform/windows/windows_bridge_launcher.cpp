@@ -85,8 +85,7 @@ class WindowsBridgeLauncher final : public BridgeLauncher {
     // window, the file, its parameters, no working directory, hidden. NOASYNC because this
     // thread has no message loop; FLAG_NO_UI so a failure is only returned, never shown.
     // The error code is the one ShellExecuteW would return (32 or less).
-    ElevatedLaunch shell_execute_elevated(const std::string& file,
-                                          const std::string& parameters) override {
+    LaunchResult launch(const std::string& file, const std::string& parameters) override {
         const windows::ComApartment com;
         const std::wstring wide_file = windows::widen(file);
         const std::wstring wide_parameters = windows::widen(parameters);
@@ -117,10 +116,6 @@ class WindowsBridgeLauncher final : public BridgeLauncher {
 };
 
 }  // namespace
-
-std::string_view bridge_executable_name() {
-    return "Calidra.SensorBridge.exe";
-}
 
 // The same words whatever the verb: these are the texts Windows users know.
 const LaunchTerms& launch_terms(bool /*elevate*/) {

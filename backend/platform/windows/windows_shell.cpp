@@ -1,9 +1,9 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include <cstdio>
 #include <future>
 
+#include "base/log.hpp"
 #include "platform/browser/browser_shell.hpp"
 #include "platform/shell.hpp"
 #include "platform/windows/app_window.hpp"
@@ -56,10 +56,9 @@ class AppWindowShell final : public Shell {
     // icon, and closing it still ends the program.
     void set_close_to_tray(bool enabled) override {
         if (enabled)
-            std::fputs(
+            base::log_line(
                 "[MAIN] Close to tray is not available on Windows: closing the window "
-                "ends the program\n",
-                stderr);
+                "ends the program");
     }
 
   private:

@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-#include "platform/bridge_launcher.hpp"
+#include "platform/bridge_locations.hpp"
 
 namespace calidra::bridge::testing {
 

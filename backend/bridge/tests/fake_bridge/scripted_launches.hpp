@@ -52,8 +52,7 @@ class ScriptedLauncher final : public platform::BridgeLauncher {
                      std::vector<std::optional<std::string>> plans)
         : bridge_(bridge), plans_(std::move(plans)) {}
 
-    platform::ElevatedLaunch shell_execute_elevated(const std::string& file,
-                                                    const std::string& parameters) override {
+    platform::LaunchResult launch(const std::string& file, const std::string& parameters) override {
         std::optional<std::string> plan;
         {
             std::lock_guard lock(mutex_);
@@ -62,7 +61,7 @@ class ScriptedLauncher final : public platform::BridgeLauncher {
         }
         if (!plan) return {nullptr, kRefusedCode};
         std::ofstream(bridge_.scenario_file(), std::ios::trunc) << *plan;
-        return real_->shell_execute_elevated(file, parameters);
+        return real_->launch(file, parameters);
     }
 
     // The parameters of every launch so far, refused ones included.

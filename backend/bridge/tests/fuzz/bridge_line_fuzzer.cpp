@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/log.hpp"
 #include "bridge/line_decoder.hpp"
-#include "core/log.hpp"
 
 namespace {
 
@@ -18,7 +18,7 @@ void require(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace calidra::bridge;
     // Every decoded or failed line is logged; keep the fuzzer's output readable.
-    const calidra::core::ScopedLogCapture quiet;
+    const calidra::base::ScopedLogCapture quiet;
     const std::string_view line(reinterpret_cast<const char*>(data), size);
     LineDecodingState state;
     TrafficLog log;

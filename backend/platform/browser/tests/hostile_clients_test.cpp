@@ -5,7 +5,7 @@
 #include <fstream>
 #include <mutex>
 
-#include "core/log.hpp"
+#include "base/log.hpp"
 #include "platform/browser/tests/browser_shell_fixture.hpp"
 
 namespace calidra::platform {
@@ -164,7 +164,7 @@ TEST_F(HostileClientsTest, EventStreamsOfOtherSitesTakeNoPlace) {
 
 TEST_F(HostileClientsTest, RefusalsAreLoggedOncePerSource) {
     start_recorded();
-    core::ScopedLogCapture log;
+    base::ScopedLogCapture log;
     for (const char* origin :
          {"https://a.example", "https://a.example", "https://b.example", "https://a.example"}) {
         EXPECT_EQ(client().Post("/api/invoke/x", {{"Origin", origin}}, "{}", "text/plain")->status,

@@ -181,7 +181,7 @@ TEST(BridgeLauncher, StartsADetachedProcessThatIsReapedWhenItEnds) {
     // An inheritable descriptor the child must not get.
     const int leaked = open("/dev/null", O_RDONLY);
     auto launcher = make_linux_bridge_launcher({.elevate = false});
-    const auto launch = launcher->shell_execute_elevated(recorder.program.string(), "x 30");
+    const auto launch = launcher->launch(recorder.program.string(), "x 30");
     close(leaked);
     ASSERT_TRUE(launch.process) << launch.error_code;
     const auto pid = recorder.pid();
@@ -226,7 +226,7 @@ TEST(BridgeLauncher, ElevationSucceedsWhenTheHelperExecsTheBridge) {
     fs::permissions(recorder.directory.path / "grant", fs::perms::owner_all);
     auto launcher = make_linux_bridge_launcher(
         {.elevate = true, .elevation_helper = recorder.directory.path / "grant"});
-    const auto launch = launcher->shell_execute_elevated(recorder.program.string(), "x 30");
+    const auto launch = launcher->launch(recorder.program.string(), "x 30");
     ASSERT_TRUE(launch.process) << launch.error_code;
     const auto pid = recorder.pid();
     make_process_table()->terminate(pid);
@@ -238,20 +238,20 @@ TEST(BridgeLauncher, ElevationIsRefusedWhenTheHelperGivesUpOrIsMissing) {
     fs::permissions(directory.path / "dismissed", fs::perms::owner_all);
     auto dismissed = make_linux_bridge_launcher(
         {.elevate = true, .elevation_helper = directory.path / "dismissed"});
-    const auto refused = dismissed->shell_execute_elevated("/bin/true", "1000 --port 1");
+    const auto refused = dismissed->launch("/bin/true", "1000 --port 1");
     EXPECT_FALSE(refused.process);
     EXPECT_EQ(refused.error_code, 126);
 
     auto missing = make_linux_bridge_launcher(
         {.elevate = true, .elevation_helper = directory.path / "no-such-helper"});
-    const auto failed = missing->shell_execute_elevated("/bin/true", "1000 --port 1");
+    const auto failed = missing->launch("/bin/true", "1000 --port 1");
     EXPECT_FALSE(failed.process);
     EXPECT_EQ(failed.error_code, ENOENT);
 }
 
 TEST(BridgeLauncher, AMissingBridgeFailsTheDirectLaunch) {
     const auto launch = make_linux_bridge_launcher({.elevate = false})
-                            ->shell_execute_elevated("/no/such/Calidra.SensorBridge", "1000");
+                            ->launch("/no/such/Calidra.SensorBridge", "1000");
     EXPECT_FALSE(launch.process);
     EXPECT_EQ(launch.error_code, ENOENT);
 }

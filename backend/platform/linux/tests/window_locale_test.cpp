@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "base/log.hpp"
 #include "core/commands.hpp"
-#include "core/log.hpp"
 #include "core/page_error_log.hpp"
 #include "model/sensor_cache.hpp"
 #include "platform/browser/embedded_files.hpp"
@@ -145,7 +145,7 @@ WebKitWebView* the_view() {
 json show_the_app(Trouble trouble) {
     const auto settings = testing::program_window_settings();
     if (!open_display(settings)) return {{"failure", "no display"}};
-    core::ScopedLogCapture log;
+    base::ScopedLogCapture log;
     core::PageErrorLog page_errors;
     const auto cache = cache_with_sensors();
     auto commands = [&](std::string_view command,

@@ -28,13 +28,12 @@ struct ElevatedBridge {
     FakeBridgeInstallation installation;
     LoopbackListener listener;
     std::unique_ptr<BridgeLauncher> launcher = make_bridge_launcher(true);
-    ElevatedLaunch launch;
+    LaunchResult launch;
 
     explicit ElevatedBridge(const std::string& scenario)
         : installation(scenario),
-          launch(
-              launcher->shell_execute_elevated(installation.executable().string(),
-                                               "1000 --port " + std::to_string(listener.port()))) {}
+          launch(launcher->launch(installation.executable().string(),
+                                  "1000 --port " + std::to_string(listener.port()))) {}
 
     TcpStream accept() {
         listener.wait_for_connection(10s);
@@ -60,8 +59,8 @@ TEST(WindowsLaunch, RunasStartsTheBridgeWithItsParametersAndOnlyItsConnectionCou
 }
 
 TEST(WindowsLaunch, AFailedShellLaunchGivesShellExecutesCode) {
-    const auto launch = make_bridge_launcher(true)->shell_execute_elevated(
-        R"(C:\nowhere\Calidra.SensorBridge.exe)", "1000 --port 1");
+    const auto launch = make_bridge_launcher(true)->launch(R"(C:\nowhere\Calidra.SensorBridge.exe)",
+                                                           "1000 --port 1");
     EXPECT_FALSE(launch.process);
     EXPECT_EQ(launch.error_code, 2) << "SE_ERR_FNF";
 }

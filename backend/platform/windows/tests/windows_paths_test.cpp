@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "base/log.hpp"
 #include "bridge/executable_search.hpp"
 #include "bridge/tests/fake_bridge/fake_bridge_installation.hpp"
-#include "core/log.hpp"
+#include "platform/bridge_locations.hpp"
 #include "platform/paths.hpp"
 
 namespace calidra::platform {
@@ -41,11 +42,11 @@ TEST(WindowsPaths, TheSearchListUsesBackslashesAndTheExeName) {
     auto all = beside_exe;
     all.insert(all.end(), working_directory.begin(), working_directory.end());
     all.push_back(last);
-    EXPECT_EQ(texts(bridge::bridge_search_candidates(exe, true)), all);
+    EXPECT_EQ(texts(bridge_search_candidates(exe, true)), all);
     auto shipped = beside_exe;
     shipped.push_back(last);
-    EXPECT_EQ(texts(bridge::bridge_search_candidates(exe, false)), shipped);
-    EXPECT_EQ(texts(bridge::bridge_search_candidates(std::nullopt, true)), working_directory);
+    EXPECT_EQ(texts(bridge_search_candidates(exe, false)), shipped);
+    EXPECT_EQ(texts(bridge_search_candidates(std::nullopt, true)), working_directory);
 }
 
 TEST(WindowsPaths, TextOfPathsIsUtf8WhateverWindowsAllowsInThem) {
@@ -74,19 +75,14 @@ TEST(WindowsPaths, TextOfPathsIsUtf8WhateverWindowsAllowsInThem) {
 }
 
 TEST(WindowsPaths, VerbatimPrefixIsStrippedAndTheRestKept) {
-    EXPECT_EQ(bridge::strip_verbatim_prefix(LR"(\\?\C:\Calidra\x.exe)").native(),
-              LR"(C:\Calidra\x.exe)");
-    EXPECT_EQ(bridge::strip_verbatim_prefix(LR"(\\?\UNC\server\share\x.exe)").native(),
-              LR"(UNC\server\share\x.exe)");
-    EXPECT_EQ(bridge::strip_verbatim_prefix(L"C:\\J\u00FCrgen\\x.exe").native(),
-              L"C:\\J\u00FCrgen\\x.exe");
-    EXPECT_EQ(
-        bridge::strip_verbatim_prefix(std::wstring(L"\\\\?\\C:\\") + wchar_t(0xDC00)).native(),
-        L"C:\\\uFFFD");
+    EXPECT_EQ(plain_path(LR"(\\?\C:\Calidra\x.exe)").native(), LR"(C:\Calidra\x.exe)");
+    EXPECT_EQ(plain_path(LR"(\\?\UNC\server\share\x.exe)").native(), LR"(UNC\server\share\x.exe)");
+    EXPECT_EQ(plain_path(L"C:\\J\u00FCrgen\\x.exe").native(), L"C:\\J\u00FCrgen\\x.exe");
+    EXPECT_EQ(plain_path(std::wstring(L"\\\\?\\C:\\") + wchar_t(0xDC00)).native(), L"C:\\\uFFFD");
 }
 
 TEST(WindowsPaths, TheBridgeIsFoundThroughAVerbatimResourcePathEvenAsADirectory) {
-    core::ScopedLogCapture log;
+    base::ScopedLogCapture log;
     const auto directory = bridge::testing::make_private_directory("calidra-search-");
     const auto bridge_path = directory / L"Calidra.SensorBridge.exe";
     std::filesystem::create_directory(bridge_path);

@@ -1,30 +1,30 @@
-#include "core/saved_export.hpp"
+#include "platform/saved_export.hpp"
 
 #include <fstream>
 
 #include "model/json_text.hpp"
 #include "platform/paths.hpp"
 
-namespace calidra::core {
+namespace calidra::platform {
 
-platform::CommandReply save_export(std::string_view file_name, std::string_view text,
-                                   const SavePathChooser& choose_save_path) {
+CommandReply save_export(std::string_view file_name, std::string_view text,
+                         const SavePathChooser& choose_save_path) {
     const auto choice = choose_save_path(file_name);
     std::string out = "{";
     switch (choice.kind) {
-        case platform::SaveChoice::Kind::cancelled:
+        case SaveChoice::Kind::cancelled:
             return std::string(R"({"cancelled":true})");
-        case platform::SaveChoice::Kind::chosen: {
+        case SaveChoice::Kind::chosen: {
             std::ofstream file(choice.path, std::ios::binary | std::ios::trunc);
             file << text;
             file.close();
-            const auto where = platform::path_text(choice.path);
-            if (!file) return platform::CommandReply::failure("Cannot write " + where);
+            const auto where = path_text(choice.path);
+            if (!file) return CommandReply::failure("Cannot write " + where);
             out += R"("savedTo":)";
             model::append_json_string(out, where);
             return out + '}';
         }
-        case platform::SaveChoice::Kind::unsupported:
+        case SaveChoice::Kind::unsupported:
             break;
     }
     out += R"("fileName":)";
@@ -34,4 +34,4 @@ platform::CommandReply save_export(std::string_view file_name, std::string_view 
     return out + '}';
 }
 
-}  // namespace calidra::core
+}  // namespace calidra::platform

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace calidra::core {
+namespace calidra::base {
 
 // Writes one diagnostic line (the caller supplies its "[TAG] " prefix) to standard error,
 // whole and followed by a line feed, even when several threads log at once.
@@ -24,4 +24,4 @@ class ScopedLogCapture {
     bool contains(std::string_view line) const;
 };
 
-}  // namespace calidra::core
+}  // namespace calidra::base

@@ -1,10 +1,10 @@
-#include "core/log.hpp"
+#include "base/log.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
 
-namespace calidra::core {
+namespace calidra::base {
 namespace {
 
 struct LogState {
@@ -57,4 +57,4 @@ bool ScopedLogCapture::contains(std::string_view line) const {
     return std::find(captured.begin(), captured.end(), line) != captured.end();
 }
 
-}  // namespace calidra::core
+}  // namespace calidra::base

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-namespace calidra::core {
+namespace calidra::base {
 
 using std::chrono::milliseconds;
 
@@ -44,4 +44,4 @@ inline std::string seconds_text(milliseconds timing) {
     return text;
 }
 
-}  // namespace calidra::core
+}  // namespace calidra::base
