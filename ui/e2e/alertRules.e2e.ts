@@ -1,4 +1,4 @@
-// A rule on a fan, set from the Sensors table's rule editor in the real program: when the
+// A rule on a fan, set from its card's menu in the real program: when the
 // fake bridge stops that fan, the page raises a critical alert, attempts a desktop
 // notification and logs the event.
 import { readFile } from 'node:fs/promises';
@@ -61,23 +61,29 @@ describe.runIf(built)('an alert rule on a fan', () => {
     await browser?.close();
   });
 
-  it('set from the Sensors table, raises a critical alert, a notification and a log row when the fan stops', async () => {
+  it('set from its card, raises a critical alert, a notification and a log row when the fan stops', async () => {
     const { page } = browser;
-    await page.goto(`${program.url}/sensors`);
-    const limits = page.getByRole('button', { name: 'Set limits for CPU Fan' });
-    await limits.click();
+    await page.goto(`${program.url}/`);
+    await page.getByRole('button', { name: 'Actions for CPU Fan' }).click();
+    await page.getByRole('menuitem', { name: 'Set limits…' }).click();
     const dialog = page.getByRole('dialog', { name: 'Limits for CPU Fan' });
     await expect.poll(() => dialog.getByTestId('rule-editor-range').textContent()).toMatch(/^(Last hour|Since this page opened): \d+ RPM – \d+ RPM$/);
     await dialog.getByLabel('Low critical').fill('300');
     await dialog.getByLabel('Low critical').press('Enter');
-    await expect.poll(() => limits.locator('.sensor-table-limits-text').textContent()).toBe('▼ – / 300 RPM');
     await saveScreenshot(page, 'rule-editor-1440');
     await phoneWidth(page);
     await saveScreenshot(page, 'rule-editor-390');
     await dialog.getByRole('button', { name: 'Done' }).click();
+    await page.setViewportSize({ width: 1440, height: 900 });
+
+    // The Sensors table shows the same rule on the fan's row.
+    await page.goto(`${program.url}/sensors`);
+    const limits = page.getByRole('button', { name: 'Set limits for CPU Fan' });
+    await expect.poll(() => limits.locator('.sensor-table-limits-text').textContent()).toBe('▼ – / 300 RPM');
+    await saveScreenshot(page, 'sensors-limits-1440');
+    await phoneWidth(page);
     await saveScreenshot(page, 'sensors-limits-390');
     await page.setViewportSize({ width: 1440, height: 900 });
-    await saveScreenshot(page, 'sensors-limits-1440');
 
     await page.goto(`${program.url}/alerts`);
     const card = page.getByRole('article', { name: 'CPU Fan' });

@@ -80,6 +80,8 @@ describe.runIf(built)('sensor labels, hiding and pinning', () => {
     const box = await menu.boundingBox();
     expect(box && box.x >= 0 && box.x + box.width <= 390).toBe(true);
     await saveScreenshot(page, 'sensor-menu-390');
+    // "Set limits…" comes first; "Rename…" is the next item.
+    await page.keyboard.press('ArrowDown');
     await page.keyboard.press('Enter');
     const dialog = page.getByRole('dialog', { name: 'Rename sensor' });
     const dialogBox = await dialog.boundingBox();
