@@ -67,7 +67,9 @@ describe.runIf(built)('an alert rule on a fan', () => {
     await page.getByRole('button', { name: 'Actions for CPU Fan' }).click();
     await page.getByRole('menuitem', { name: 'Set limits…' }).click();
     const dialog = page.getByRole('dialog', { name: 'Limits for CPU Fan' });
-    await expect.poll(() => dialog.getByTestId('rule-editor-range').textContent()).toMatch(/^(Last hour|Since this page opened): \d+ RPM – \d+ RPM$/);
+    await expect
+      .poll(() => dialog.getByTestId('rule-editor-range').textContent())
+      .toMatch(/^(Last hour|Since this page opened): \d+ RPM – \d+ RPM$/);
     await dialog.getByLabel('Low critical').fill('300');
     await dialog.getByLabel('Low critical').press('Enter');
     await saveScreenshot(page, 'rule-editor-1440');
@@ -101,11 +103,16 @@ describe.runIf(built)('an alert rule on a fan', () => {
       '—',
     ]);
     const shown = await page.evaluate(() => sessionStorage.getItem('shown-notifications'));
-    expect(JSON.parse(shown ?? '[]')).toContain('CPU Fan: critical low fan speed | 0 RPM fell to the critical low limit of 300 RPM');
+    expect(JSON.parse(shown ?? '[]')).toContain(
+      'CPU Fan: critical low fan speed | 0 RPM fell to the critical low limit of 300 RPM',
+    );
     await saveScreenshot(page, 'alerts-fan-1440');
 
     // The browser shell hands the CSV back and the page downloads it.
-    const [download] = await Promise.all([page.waitForEvent('download'), page.getByRole('button', { name: 'Export CSV' }).click()]);
+    const [download] = await Promise.all([
+      page.waitForEvent('download'),
+      page.getByRole('button', { name: 'Export CSV' }).click(),
+    ]);
     expect(download.suggestedFilename()).toBe('calidra-alerts.csv');
     const csv = await readFile((await download.path()) as string, 'utf8');
     expect(csv).toMatch(/^time,sensor,sensor id,event,level,side,value,limit,unit,lasted \(s\),peak\r\n/);

@@ -7,7 +7,8 @@ import { saveScreenshot, statValue } from './harness/pageTools';
 const session = builtUiSession();
 
 /** A headline figure inside one block of the session.page, such as one drive. */
-const valueIn = (scope: Locator, label: string) => scope.locator('.stat-card', { hasText: label }).locator('.stat-card-value');
+const valueIn = (scope: Locator, label: string) =>
+  scope.locator('.stat-card', { hasText: label }).locator('.stat-card-value');
 
 describe('detail pages on demo data', () => {
   it('shows the GPU figures, both trends and the GPU sensors', async () => {

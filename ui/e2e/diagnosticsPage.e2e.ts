@@ -40,7 +40,8 @@ afterAll(async () => {
 });
 
 /** What the Sensor Bridge card shows under `label`. */
-const item = (label: string) => page.locator('.bridge-item', { has: page.getByText(label, { exact: true }) }).locator('dd');
+const item = (label: string) =>
+  page.locator('.bridge-item', { has: page.getByText(label, { exact: true }) }).locator('dd');
 
 describe('the Diagnostics page in a plain browser', () => {
   let app: RunningApp;

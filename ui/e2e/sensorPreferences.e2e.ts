@@ -28,7 +28,8 @@ describe.runIf(built)('sensor labels, hiding and pinning', () => {
   });
 
   const cardNames = () => page.locator('.sensor-card-name').allTextContents();
-  const section = (heading: string) => page.locator('.sensor-section', { has: page.getByRole('heading', { name: heading }) });
+  const section = (heading: string) =>
+    page.locator('.sensor-section', { has: page.getByRole('heading', { name: heading }) });
   const menuOf = (name: string) => page.getByRole('button', { name: `Actions for ${name}`, exact: true });
 
   it('renames one sensor and hides another from their cards, and both survive a reload', async () => {
@@ -41,7 +42,9 @@ describe.runIf(built)('sensor labels, hiding and pinning', () => {
     await field.fill('Boot drive');
     await saveScreenshot(page, 'sensor-rename-1440');
     await field.press('Enter');
-    await expect.poll(() => section('💾 Storage').locator('.sensor-card-name').allTextContents()).toEqual(['Boot drive']);
+    await expect
+      .poll(() => section('💾 Storage').locator('.sensor-card-name').allTextContents())
+      .toEqual(['Boot drive']);
 
     await menuOf('Boot drive').click();
     await page.getByRole('menuitem', { name: 'Pin' }).click();
@@ -89,8 +92,8 @@ describe.runIf(built)('sensor labels, hiding and pinning', () => {
     await saveScreenshot(page, 'sensor-rename-390');
     await page.keyboard.press('Escape');
     await expect.poll(() => dialog.count()).toBe(0);
-    expect(
-      await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth),
-    ).toBe(0);
+    expect(await page.evaluate(() => document.documentElement.scrollWidth - document.documentElement.clientWidth)).toBe(
+      0,
+    );
   });
 });

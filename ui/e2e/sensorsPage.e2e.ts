@@ -6,7 +6,6 @@ import { PROGRAM_LOCATION, programBuilt, startProgram } from './harness/calidraP
 import { saveScreenshot } from './harness/pageTools';
 import type { RunningApp } from './harness/runningApp';
 
-
 const built = programBuilt();
 if (!built) console.warn(`Skipping the Sensors page test: ${PROGRAM_LOCATION} is not built`);
 

@@ -44,11 +44,15 @@ describe('the Settings page', () => {
 
     await session.page.reload();
     await session.page.getByRole('button', { name: /^Retrowave Neon/ }).waitFor();
-    expect(await session.page.getByRole('button', { name: /^Retrowave Neon/ }).getAttribute('aria-pressed')).toBe('true');
+    expect(await session.page.getByRole('button', { name: /^Retrowave Neon/ }).getAttribute('aria-pressed')).toBe(
+      'true',
+    );
     expect(await rootColor('--bg-primary')).toBe('#1a0b2e');
     // The chosen option is outlined in the theme's own accent.
-    expect(await session.page.getByRole('button', { name: /^Retrowave Neon/ }).evaluate((el) => getComputedStyle(el).borderColor)).toBe(
-      'rgb(255, 0, 127)',
-    );
+    expect(
+      await session.page
+        .getByRole('button', { name: /^Retrowave Neon/ })
+        .evaluate((el) => getComputedStyle(el).borderColor),
+    ).toBe('rgb(255, 0, 127)');
   });
 });

@@ -55,7 +55,8 @@ describe.runIf(built)('the program in its browser shell, with the fake bridge', 
     await browser?.close();
   });
 
-    const section = (heading: string) => page.locator('.sensor-section', { has: page.getByRole('heading', { name: heading }) });
+  const section = (heading: string) =>
+    page.locator('.sensor-section', { has: page.getByRole('heading', { name: heading }) });
 
   it("shows the bridge's sensors on the Dashboard, by category", async () => {
     program = await startProgram({ scenario: LIVE });
@@ -68,7 +69,9 @@ describe.runIf(built)('the program in its browser shell, with the fake bridge', 
       '🔧 Motherboard',
     ]);
     expect(await section('🔲 CPU').locator('.sensor-card').count()).toBe(7);
-    expect(await section('💾 Storage').locator('.sensor-card-name').allTextContents()).toEqual(['Composite Temperature']);
+    expect(await section('💾 Storage').locator('.sensor-card-name').allTextContents()).toEqual([
+      'Composite Temperature',
+    ]);
     expect(await section('🔧 Motherboard').locator('.sensor-card-name').allTextContents()).toEqual(['CPU Fan']);
     await expect.poll(() => page.getByText('Sensor Unavailable').count()).toBe(0);
     await saveScreenshot(page, 'shell-dashboard');
@@ -163,7 +166,9 @@ describe.runIf(built)('the program in its browser shell, with the fake bridge', 
     expect(entries()).toEqual([]);
     expect(program.log()).toContain(`[SHELL] Refused a request from ${attacker.url}`);
     // The form's answer, the shell's refusal, may not even be shown in the other site's frame.
-    expect(policyViolations).toEqual([expect.stringContaining("violates the following Content Security Policy directive: \"frame-ancestors 'none'\"")]);
+    expect(policyViolations).toEqual([
+      expect.stringContaining('violates the following Content Security Policy directive: "frame-ancestors \'none\'"'),
+    ]);
     policyViolations = [];
 
     await page.goto(`${program.url}/`);
@@ -211,4 +216,3 @@ describe.runIf(built)('the program in its browser shell, with the fake bridge', 
     }
   });
 });
-

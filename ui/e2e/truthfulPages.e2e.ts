@@ -17,7 +17,8 @@ function overflows(page: Page): Promise<string[]> {
   return page.evaluate(() => {
     const found: string[] = [];
     const root = document.documentElement;
-    if (root.scrollWidth > root.clientWidth) found.push(`page scrolls sideways: ${root.scrollWidth} > ${root.clientWidth}`);
+    if (root.scrollWidth > root.clientWidth)
+      found.push(`page scrolls sideways: ${root.scrollWidth} > ${root.clientWidth}`);
     const content = document.querySelector('.app-content');
     if (content && content.scrollWidth > content.clientWidth + 1)
       found.push(`content is clipped: ${content.scrollWidth} > ${content.clientWidth}`);
@@ -30,7 +31,8 @@ function overflows(page: Page): Promise<string[]> {
         if (rect.width === 0) continue;
         if (rect.right > box.right + 1 || rect.left < box.left - 1)
           found.push(`${name(item)} (${Math.round(rect.width)} px) leaves ${name(grid)} (${Math.round(box.width)} px)`);
-        if (item.scrollWidth > item.clientWidth + 1) found.push(`${name(item)} overflows: ${item.scrollWidth} > ${item.clientWidth}`);
+        if (item.scrollWidth > item.clientWidth + 1)
+          found.push(`${name(item)} overflows: ${item.scrollWidth} > ${item.clientWidth}`);
       }
     }
     return found;
@@ -63,7 +65,6 @@ describe.runIf(built)('pages that say only what is true', () => {
       expect(await drive.locator('.drive-health').count()).toBe(0);
       await expect.poll(() => page.locator('.connection-indicator').getAttribute('data-state')).toBe('live');
       await saveScreenshot(page, 'truthful-storage');
-
     });
 
     it.each([360, 390])('fits every page into %i px without sideways scrolling or overlap', async (width) => {
@@ -78,9 +79,9 @@ describe.runIf(built)('pages that say only what is true', () => {
         }
         await phone.page.goto(`${program.url}/cooling`);
         await phone.page.locator('.fan-gauges .ring-gauge').first().waitFor();
-        const tops = await phone.page.locator('.fan-gauges .ring-gauge').evaluateAll((gauges) =>
-          gauges.slice(0, 2).map((gauge) => gauge.getBoundingClientRect().top),
-        );
+        const tops = await phone.page
+          .locator('.fan-gauges .ring-gauge')
+          .evaluateAll((gauges) => gauges.slice(0, 2).map((gauge) => gauge.getBoundingClientRect().top));
         expect(tops[0]).toBe(tops[1]);
         await saveScreenshot(phone.page, `truthful-cooling-${width}`);
 

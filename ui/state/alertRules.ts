@@ -33,7 +33,11 @@ export interface AlertRuleSettings {
   alertHysteresis: number;
 }
 
-export const NO_ALERT_RULES: AlertRuleSettings = Object.freeze({ alertRules: {}, alertHoldSeconds: 0, alertHysteresis: 0 });
+export const NO_ALERT_RULES: AlertRuleSettings = Object.freeze({
+  alertRules: {},
+  alertHoldSeconds: 0,
+  alertHysteresis: 0,
+});
 
 /** Everything the engine needs for one sensor. */
 export interface SensorLimits {

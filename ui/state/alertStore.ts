@@ -92,7 +92,14 @@ interface Episode {
 
 type Raised = 'warning' | 'critical';
 
-function recordOf(sensor: SensorInfo, value: number, limits: SensorLimits, level: Raised, direction: LimitDirection, time: number): AlertRecord {
+function recordOf(
+  sensor: SensorInfo,
+  value: number,
+  limits: SensorLimits,
+  level: Raised,
+  direction: LimitDirection,
+  time: number,
+): AlertRecord {
   return {
     sensorId: sensor.id,
     sensorName: sensor.name,
@@ -244,7 +251,8 @@ export function createAlertStore(now: () => number = Date.now): AlertStore {
       const { activeAlerts, dismissedSensorIds } = get();
       const withdrawn = new Set(sensorIds);
       const affected =
-        activeAlerts.some((alert) => withdrawn.has(alert.sensorId)) || dismissedSensorIds.some((id) => withdrawn.has(id));
+        activeAlerts.some((alert) => withdrawn.has(alert.sensorId)) ||
+        dismissedSensorIds.some((id) => withdrawn.has(id));
       if (!affected) return;
       set({
         activeAlerts: activeAlerts.filter((alert) => !withdrawn.has(alert.sensorId)),

@@ -40,10 +40,7 @@ export function invokeCommand<T>(name: string, args: Record<string, unknown> = {
 
 export type Unsubscribe = () => void;
 
-export async function listenEvent<T>(
-  name: string,
-  handler: (event: ShellEvent<T>) => void,
-): Promise<Unsubscribe> {
+export async function listenEvent<T>(name: string, handler: (event: ShellEvent<T>) => void): Promise<Unsubscribe> {
   const bridge = shell();
   if (!bridge) throw new Error(`No desktop shell to listen for "${name}"`);
   // The local flag silences the handler at once, even if the shell were to deliver one

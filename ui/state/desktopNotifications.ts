@@ -53,7 +53,8 @@ export function notificationText(
   formatValue: (value: number, sensorType: SensorType) => string = (value) => String(value),
 ): { title: string; body: string } {
   const sensorType = record.sensorType ?? 'temperature';
-  const format = (value: number) => (sensorType === 'temperature' ? formatTemperature(value) : formatValue(value, sensorType));
+  const format = (value: number) =>
+    sensorType === 'temperature' ? formatTemperature(value) : formatValue(value, sensorType);
   const low = record.direction === 'below';
   const quantity = QUANTITY[sensorType] ?? 'reading';
   return {
@@ -73,7 +74,9 @@ export function startDesktopNotifications(options: DesktopNotificationOptions): 
 
   const askPermission = () => {
     if (sink.permission() !== 'default') return;
-    sink.requestPermission().catch((error: unknown) => console.error('[Notifications] Permission request failed:', error));
+    sink
+      .requestPermission()
+      .catch((error: unknown) => console.error('[Notifications] Permission request failed:', error));
   };
 
   const notify = (record: AlertRecord) => {

@@ -11,7 +11,10 @@ export interface CommandClient {
 const logFailure = (what: string) => (error: unknown) => console.error(`[DesktopPreferences] ${what}:`, error);
 
 /** Only inside a desktop shell. Returns the stop. */
-export function startDesktopPreferenceSync(settings: SettingsStore, client: CommandClient = { invokeCommand }): () => void {
+export function startDesktopPreferenceSync(
+  settings: SettingsStore,
+  client: CommandClient = { invokeCommand },
+): () => void {
   let stopped = false;
   // What the back end last said; a store change to anything else is the user's.
   let launchOnStartup: boolean | undefined;

@@ -34,10 +34,12 @@ export function startBackendSource(store: SensorStore, client: BackendClient = s
   const loadingTimer = setTimeout(() => actions().setLoading(false), LOADING_TIMEOUT_MS);
 
   const subscribe = <T>(event: string, onPayload: (payload: T) => void) => {
-    client.listenEvent<T>(event, ({ payload }) => !stopped && onPayload(payload)).then(
-      (unsubscribe) => (stopped ? unsubscribe() : unsubscribes.push(unsubscribe)),
-      (error: unknown) => console.error(`[useSensorPolling] Failed to listen for ${event}:`, error),
-    );
+    client
+      .listenEvent<T>(event, ({ payload }) => !stopped && onPayload(payload))
+      .then(
+        (unsubscribe) => (stopped ? unsubscribe() : unsubscribes.push(unsubscribe)),
+        (error: unknown) => console.error(`[useSensorPolling] Failed to listen for ${event}:`, error),
+      );
   };
 
   subscribe<string>('backend-status', (status) => {

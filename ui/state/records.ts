@@ -15,11 +15,7 @@ export type SensorType =
   | 'level';
 
 export type SensorSource =
-  | 'libreHardwareMonitor'
-  | 'openHardwareMonitor'
-  | 'acpiThermalZone'
-  | 'sysinfo'
-  | 'unavailable';
+  'libreHardwareMonitor' | 'openHardwareMonitor' | 'acpiThermalZone' | 'sysinfo' | 'unavailable';
 
 export type Confidence = 'high' | 'medium' | 'none';
 

@@ -25,7 +25,9 @@ export function labelSensors(
   if (Object.keys(labels).length === 0) return sensors;
   return sensors.map((sensor) => {
     const label = Object.hasOwn(labels, sensor.id) ? labels[sensor.id] : undefined;
-    return label === undefined || label === sensor.name ? sensor : { ...sensor, name: label, originalName: sensor.name };
+    return label === undefined || label === sensor.name
+      ? sensor
+      : { ...sensor, name: label, originalName: sensor.name };
   });
 }
 

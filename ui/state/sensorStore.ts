@@ -62,7 +62,11 @@ export function createSensorStore(settings: SettingsStore, alerts: AlertStore): 
       const { thresholds, defaultThresholds, alertRules, alertHoldSeconds, alertHysteresis } = settings.getState();
       alerts
         .getState()
-        .evaluateReadings(get().sensors, latestReadings, thresholds, defaultThresholds, { alertRules, alertHoldSeconds, alertHysteresis });
+        .evaluateReadings(get().sensors, latestReadings, thresholds, defaultThresholds, {
+          alertRules,
+          alertHoldSeconds,
+          alertHysteresis,
+        });
     },
 
     prependHistory(earlier) {

@@ -228,8 +228,10 @@ export function createSettingsStore(
           const others = Object.entries(get().sensorLabels).filter(([id]) => id !== sensorId);
           set({ sensorLabels: Object.fromEntries(kept === '' ? others : [...others, [sensorId, kept]]) });
         },
-        setSensorHidden: (sensorId, hidden) => set({ hiddenSensors: withMember(get().hiddenSensors, sensorId, hidden) }),
-        setSensorPinned: (sensorId, pinned) => set({ pinnedSensors: withMember(get().pinnedSensors, sensorId, pinned) }),
+        setSensorHidden: (sensorId, hidden) =>
+          set({ hiddenSensors: withMember(get().hiddenSensors, sensorId, hidden) }),
+        setSensorPinned: (sensorId, pinned) =>
+          set({ pinnedSensors: withMember(get().pinnedSensors, sensorId, pinned) }),
         setDashboardOrder: (dashboardOrder) => set({ dashboardOrder }),
         updateAlertRule(sensorId, rule, temperaturePair) {
           if (temperaturePair) validateThresholds(temperaturePair);

@@ -6,7 +6,10 @@ import { whileVisible } from './pageVisibility';
 import { sensorStore, type SensorState } from './sensorStore';
 import { settingsStore, type SettingsState } from './settingsStore';
 
-const seenWhileVisible = <S>(store: StoreApi<S>): StoreApi<S> => ({ ...store, subscribe: whileVisible(store.subscribe) });
+const seenWhileVisible = <S>(store: StoreApi<S>): StoreApi<S> => ({
+  ...store,
+  subscribe: whileVisible(store.subscribe),
+});
 const visibleSensorStore = seenWhileVisible(sensorStore);
 const visibleAlertStore = seenWhileVisible(alertStore);
 

@@ -85,7 +85,9 @@ function scenarioFor(group: Case[]): string {
   const c = group[0] as Case;
   const runMs = (3 * SETTLE_MS + seconds * 1000) * group.length + 60_000;
   if (!c.live) return quietScenario(c.sensors, runMs);
-  return syntheticScenario(c.sensors, 0, [{ count: Math.ceil(runMs / LIVE_INTERVAL_MS), intervalMs: LIVE_INTERVAL_MS }]);
+  return syntheticScenario(c.sensors, 0, [
+    { count: Math.ceil(runMs / LIVE_INTERVAL_MS), intervalMs: LIVE_INTERVAL_MS },
+  ]);
 }
 
 const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -101,7 +103,10 @@ async function center(selector: ReturnType<Page['getByRole']>) {
  * window will draw what the bench clicks.
  */
 async function measurePlaces(): Promise<PagePlaces> {
-  const program = await startProgram({ scenario: syntheticScenario(CHARTS_SENSOR_COUNT, 0, [{ count: 60, intervalMs: 500 }]), ownPidNamespace: true });
+  const program = await startProgram({
+    scenario: syntheticScenario(CHARTS_SENSOR_COUNT, 0, [{ count: 60, intervalMs: 500 }]),
+    ownPidNamespace: true,
+  });
   const browser = await launchBrowser(WINDOW_SIZE);
   try {
     const { page } = browser;

@@ -40,7 +40,11 @@ function summary(costs: readonly BatchCost[]) {
     p95: percentile(values, 0.95),
     max: Math.max(...values),
   });
-  return { batches: costs.length, busyMs: figures(costs.map((c) => c.busy)), latencyMs: figures(costs.map((c) => c.latency)) };
+  return {
+    batches: costs.length,
+    busyMs: figures(costs.map((c) => c.busy)),
+    latencyMs: figures(costs.map((c) => c.latency)),
+  };
 }
 
 /** Costs of the batches delivered while the page goes from `from` to `to` batches in all. */
@@ -74,7 +78,10 @@ try {
   const { page } = browser;
   await markBatches(page);
   await page.goto(`${program.url}/`);
-  await page.locator('.sensor-card').nth(SENSOR_COUNT - 1).waitFor({ timeout: SETTLE_MS });
+  await page
+    .locator('.sensor-card')
+    .nth(SENSOR_COUNT - 1)
+    .waitFor({ timeout: SETTLE_MS });
 
   const dashboard = await measure(page, WARMUP_BATCHES, dashboardEnd);
   await batchesDelivered(page, HISTORY_BATCHES, WAIT_MS);

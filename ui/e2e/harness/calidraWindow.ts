@@ -39,7 +39,15 @@ export async function startWindowProgram(scenario: string, ownPidNamespace = fal
     const windowId = stdout.trim().split('\n')[0] as string;
     return {
       async click(x, y) {
-        await run('xdotool', ['mousemove', '--window', windowId, String(Math.round(x)), String(Math.round(y)), 'click', '1']);
+        await run('xdotool', [
+          'mousemove',
+          '--window',
+          windowId,
+          String(Math.round(x)),
+          String(Math.round(y)),
+          'click',
+          '1',
+        ]);
       },
       // The program outlives the process that started it by a moment, so wait for its
       // window to go: the next window of the same title must not be mistaken for it.

@@ -35,7 +35,11 @@ export function opaquePixelsOf(page: Page, selector: string, hex: string): Promi
       for (const canvas of document.querySelectorAll<HTMLCanvasElement>(`${selector} canvas`)) {
         const data = canvas.getContext('2d')?.getImageData(0, 0, canvas.width, canvas.height).data ?? [];
         for (let i = 0; i < data.length; i += 4) {
-          const near = Math.abs((data[i] as number) - r) + Math.abs((data[i + 1] as number) - g) + Math.abs((data[i + 2] as number) - b) <= 24;
+          const near =
+            Math.abs((data[i] as number) - r) +
+              Math.abs((data[i + 1] as number) - g) +
+              Math.abs((data[i + 2] as number) - b) <=
+            24;
           if (near && data[i + 3] === 255) count += 1;
         }
       }

@@ -78,6 +78,7 @@ const QUIET_HEARTBEAT_MS = 2_000;
  */
 export function quietScenario(sensorCount: number, durationMs: number): string {
   const lines = ['connect', 'heartbeat', `send ${discoveryLine(sensors(sensorCount))}`];
-  for (let elapsed = 0; elapsed < durationMs; elapsed += QUIET_HEARTBEAT_MS) lines.push(`sleep ${QUIET_HEARTBEAT_MS}`, 'heartbeat');
+  for (let elapsed = 0; elapsed < durationMs; elapsed += QUIET_HEARTBEAT_MS)
+    lines.push(`sleep ${QUIET_HEARTBEAT_MS}`, 'heartbeat');
   return `${lines.join('\n')}\n`;
 }

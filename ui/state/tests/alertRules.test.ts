@@ -18,14 +18,23 @@ function engine(sensors: SensorInfo[], rules: Partial<AlertRuleSettings> = {}) {
     store.getState().evaluateReadings(sensors, latest, {}, DEFAULTS, settings);
   };
   const play = (id: string, values: number[]) => values.forEach((value) => batch({ [id]: value }));
-  const log = () => store.getState().alertLog.map((event) => `${event.kind} ${event.level}`).reverse();
+  const log = () =>
+    store
+      .getState()
+      .alertLog.map((event) => `${event.kind} ${event.level}`)
+      .reverse();
   return { store, batch, play, log, active: () => store.getState().activeAlerts };
 }
 
 describe('hold time', () => {
   it.each([
     ['a 2-second excursion with a 5-second hold raises nothing', 5, [80, 80, 70, 70], []],
-    ['an excursion that lasts the hold raises once, when the hold has passed', 5, [80, 80, 80, 80, 80, 80, 70], ['raised warning', 'cleared warning']],
+    [
+      'an excursion that lasts the hold raises once, when the hold has passed',
+      5,
+      [80, 80, 80, 80, 80, 80, 70],
+      ['raised warning', 'cleared warning'],
+    ],
     ['a break in the excursion starts the hold again', 2, [80, 80, 70, 80, 80, 80], ['raised warning']],
     ['no hold raises at once', 0, [80], ['raised warning']],
   ])('%s', (_name, hold, values, expected) => {
@@ -35,7 +44,10 @@ describe('hold time', () => {
   });
 
   it('holds a worse level as well, and a rule of its own overrides the default', () => {
-    const { play, log, active } = engine([sensor('cpu')], { alertHoldSeconds: 60, alertRules: { cpu: { holdSeconds: 2 } } });
+    const { play, log, active } = engine([sensor('cpu')], {
+      alertHoldSeconds: 60,
+      alertRules: { cpu: { holdSeconds: 2 } },
+    });
     play('cpu', [80, 80, 80, 95, 95]);
     expect(log()).toEqual(['raised warning']);
     play('cpu', [95]);
@@ -67,9 +79,20 @@ describe('hysteresis', () => {
     play('cpu', [87.9, 89]);
     expect(log()).toEqual(['raised critical', 'steppedDown warning']);
     play('cpu', [90, 74, 72]);
-    expect(log()).toEqual(['raised critical', 'steppedDown warning', 'escalated critical', 'steppedDown warning', 'cleared warning']);
+    expect(log()).toEqual([
+      'raised critical',
+      'steppedDown warning',
+      'escalated critical',
+      'steppedDown warning',
+      'cleared warning',
+    ]);
     // The records of levels entered stay as they always were: one per raise or change.
-    expect(store.getState().alertHistory.map((record) => record.level)).toEqual(['warning', 'critical', 'warning', 'critical']);
+    expect(store.getState().alertHistory.map((record) => record.level)).toEqual([
+      'warning',
+      'critical',
+      'warning',
+      'critical',
+    ]);
     expect(store.getState().alertLog[0]).toMatchObject({ durationMs: 7000, peak: 95 });
   });
 });

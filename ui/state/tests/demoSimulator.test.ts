@@ -124,7 +124,13 @@ describe('DemoSimulator', () => {
   it('reports CPU metrics for the four cores', () => {
     const { simulator } = run(0);
     const metrics = simulator.getCpuMetrics();
-    expect(Object.keys(metrics.usage).sort()).toEqual(['cpu-core-0', 'cpu-core-1', 'cpu-core-2', 'cpu-core-3', 'cpu-total']);
+    expect(Object.keys(metrics.usage).sort()).toEqual([
+      'cpu-core-0',
+      'cpu-core-1',
+      'cpu-core-2',
+      'cpu-core-3',
+      'cpu-total',
+    ]);
     expect(Object.keys(metrics.clockSpeeds)).toHaveLength(4);
     const cores = ['cpu-core-0', 'cpu-core-1', 'cpu-core-2', 'cpu-core-3'].map((k) => metrics.usage[k] as number);
     // The mean of the rounded cores, itself rounded to one decimal with halves going up.
@@ -142,7 +148,8 @@ describe('DemoSimulator', () => {
 
   it('reset restarts the clock and clears running totals', () => {
     const { simulator, advance } = run(30);
-    const total = () => simulator.pollReadings().find((r) => r.sensorId === 'storage-ssd-written')?.temperature as number;
+    const total = () =>
+      simulator.pollReadings().find((r) => r.sensorId === 'storage-ssd-written')?.temperature as number;
     const before = total();
     advance(5_000_000);
     simulator.reset();

@@ -53,7 +53,14 @@ describe('desktop notifications', () => {
       '80.0°C reached the warning limit of 75.0°C',
       'calidra-alert-a',
     );
-    const critical = { sensorId: 'a', sensorName: 'CPU', level: 'critical' as const, temperature: 91.5, threshold: 90, timestamp: 0 };
+    const critical = {
+      sensorId: 'a',
+      sensorName: 'CPU',
+      level: 'critical' as const,
+      temperature: 91.5,
+      threshold: 90,
+      timestamp: 0,
+    };
     expect(notificationText(critical, format)).toEqual({
       title: 'CPU: critical temperature',
       body: '91.5°C reached the critical limit of 90.0°C',
@@ -126,8 +133,16 @@ describe('desktop notifications', () => {
 describe('notification text', () => {
   const rpm = (value: number) => `${value} RPM`;
   it.each([
-    [{ sensorType: 'fan' as const, direction: 'below' as const, temperature: 0, threshold: 200 }, 'CPU Fan: critical low fan speed', '0 RPM fell to the critical low limit of 200 RPM'],
-    [{ sensorType: 'fan' as const, direction: 'above' as const, temperature: 5200, threshold: 5000 }, 'CPU Fan: critical fan speed', '5200 RPM reached the critical limit of 5000 RPM'],
+    [
+      { sensorType: 'fan' as const, direction: 'below' as const, temperature: 0, threshold: 200 },
+      'CPU Fan: critical low fan speed',
+      '0 RPM fell to the critical low limit of 200 RPM',
+    ],
+    [
+      { sensorType: 'fan' as const, direction: 'above' as const, temperature: 5200, threshold: 5000 },
+      'CPU Fan: critical fan speed',
+      '5200 RPM reached the critical limit of 5000 RPM',
+    ],
   ])('%o', (fields, title, body) => {
     const record = { sensorId: 'f', sensorName: 'CPU Fan', level: 'critical' as const, timestamp: 0, ...fields };
     expect(notificationText(record, format, rpm)).toEqual({ title, body });

@@ -10,16 +10,17 @@ function harness({ entry = false, stored = {} as { startWithWindows?: boolean; m
   if (stored.minimizeToTray !== undefined) settings.getState().setMinimizeToTray(stored.minimizeToTray);
   const backend = { entry, failWrites: false, ignoreWrites: false };
   const pending: (() => void)[] = [];
-  const invokeCommand = vi.fn((name: string, args: Record<string, unknown> = {}) =>
-    new Promise<unknown>((resolve, reject) => {
-      pending.push(() => {
-        if (name === 'get_launch_on_startup') return resolve(backend.entry);
-        if (name === 'set_minimize_to_tray') return resolve(null);
-        if (backend.failWrites) return reject(new Error('Cannot change launch on start-up: disk full'));
-        if (!backend.ignoreWrites) backend.entry = args.enabled as boolean;
-        resolve(backend.entry);
-      });
-    }),
+  const invokeCommand = vi.fn(
+    (name: string, args: Record<string, unknown> = {}) =>
+      new Promise<unknown>((resolve, reject) => {
+        pending.push(() => {
+          if (name === 'get_launch_on_startup') return resolve(backend.entry);
+          if (name === 'set_minimize_to_tray') return resolve(null);
+          if (backend.failWrites) return reject(new Error('Cannot change launch on start-up: disk full'));
+          if (!backend.ignoreWrites) backend.entry = args.enabled as boolean;
+          resolve(backend.entry);
+        });
+      }),
   );
   const answerAll = async () => {
     while (pending.length > 0) {

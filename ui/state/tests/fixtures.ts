@@ -1,7 +1,11 @@
 import type { StateStorage } from 'zustand/middleware';
 import type { SensorInfo, SensorReading, SensorType } from '../records';
 
-export function sensor(id: string, sensorType: SensorType = 'temperature', extra: Partial<SensorInfo> = {}): SensorInfo {
+export function sensor(
+  id: string,
+  sensorType: SensorType = 'temperature',
+  extra: Partial<SensorInfo> = {},
+): SensorInfo {
   return {
     id,
     name: `Sensor ${id}`,

@@ -13,7 +13,12 @@ describe('prefillHistory', () => {
     const invokeCommand = vi.fn((_: string, args?: Record<string, unknown>) => {
       const ids = args?.sensorIds as string[];
       const answer: Record<string, HistoryPoint[]> = {};
-      for (const id of ids) answer[id] = [[3_000, 39, 40, 41], [4_000, 40, 41, 42], [5_000, 1, 1, 1]];
+      for (const id of ids)
+        answer[id] = [
+          [3_000, 39, 40, 41],
+          [4_000, 40, 41, 42],
+          [5_000, 1, 1, 1],
+        ];
       return Promise.resolve(answer as never);
     });
     await prefillHistory(store, { invokeCommand }, sensors, 10_000);

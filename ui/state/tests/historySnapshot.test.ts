@@ -15,7 +15,9 @@ function appendToModel(model: Model, readings: readonly SensorReading[], limit: 
 describe('HistorySnapshot', () => {
   it('matches plain copying, whichever snapshot is appended to and however late it is read', () => {
     const limit = 5;
-    const taken: { snapshot: HistorySnapshot; model: Model }[] = [{ snapshot: HistorySnapshot.empty, model: new Map() }];
+    const taken: { snapshot: HistorySnapshot; model: Model }[] = [
+      { snapshot: HistorySnapshot.empty, model: new Map() },
+    ];
     let seed = 7;
     const random = (n: number) => (seed = (seed * 16807) % 2147483647) % n;
     for (let step = 0; step < 400; step++) {
@@ -33,7 +35,12 @@ describe('HistorySnapshot', () => {
     expect(wrapped.get('a')).toBe(list);
     const next = wrapped.append([reading('b', 2)], 900);
     expect(next.get('a')).toBe(list);
-    expect(next.append([reading('a', 3)], 900).get('a')?.map((r) => r.temperature)).toEqual([1, 3]);
+    expect(
+      next
+        .append([reading('a', 3)], 900)
+        .get('a')
+        ?.map((r) => r.temperature),
+    ).toEqual([1, 3]);
     expect(list).toHaveLength(1);
   });
 });

@@ -9,7 +9,10 @@ import { fakeShell } from './fakeShell';
 import { memoryStorage, reading, sensor } from './fixtures';
 
 function newSensorStore() {
-  return createSensorStore(createSettingsStore(() => memoryStorage()), createAlertStore());
+  return createSensorStore(
+    createSettingsStore(() => memoryStorage()),
+    createAlertStore(),
+  );
 }
 
 let shell: ReturnType<typeof fakeShell>;

@@ -7,20 +7,42 @@ import { memoryStorage, reading, sensor } from './fixtures';
 afterEach(() => vi.restoreAllMocks());
 
 const restored = (state: Record<string, unknown>) =>
-  createSettingsStore(() => memoryStorage({ [SETTINGS_STORAGE_KEY]: JSON.stringify({ state, version: 0 }) })).getState();
+  createSettingsStore(() =>
+    memoryStorage({ [SETTINGS_STORAGE_KEY]: JSON.stringify({ state, version: 0 }) }),
+  ).getState();
 
 describe('sensor preferences in the settings store', () => {
   it.each([
-    ['labels: only the malformed entries go', { sensorLabels: { a: '  CPU  ', b: 7, c: '', d: 'x'.repeat(65), e: 'é'.repeat(64) } }, {
-      sensorLabels: { a: 'CPU', e: 'é'.repeat(64) },
-    }],
-    ['labels of the wrong kind keep the default', { sensorLabels: ['a'], theme: 'midnight' }, { sensorLabels: {}, theme: 'midnight' }],
-    ['id lists lose non-text, empty and repeated ids only', { hiddenSensors: ['a', 3, null, '', 'a', 'b'], pinnedSensors: [{}, 'c'] }, {
-      hiddenSensors: ['a', 'b'],
-      pinnedSensors: ['c'],
-    }],
-    ['an id list of the wrong kind keeps the default', { hiddenSensors: 'a', pinnedSensors: ['p'] }, { hiddenSensors: [], pinnedSensors: ['p'] }],
-    ['an unknown order keeps the default', { dashboardOrder: 'random', demoMode: true }, { dashboardOrder: 'discovered', demoMode: true }],
+    [
+      'labels: only the malformed entries go',
+      { sensorLabels: { a: '  CPU  ', b: 7, c: '', d: 'x'.repeat(65), e: 'é'.repeat(64) } },
+      {
+        sensorLabels: { a: 'CPU', e: 'é'.repeat(64) },
+      },
+    ],
+    [
+      'labels of the wrong kind keep the default',
+      { sensorLabels: ['a'], theme: 'midnight' },
+      { sensorLabels: {}, theme: 'midnight' },
+    ],
+    [
+      'id lists lose non-text, empty and repeated ids only',
+      { hiddenSensors: ['a', 3, null, '', 'a', 'b'], pinnedSensors: [{}, 'c'] },
+      {
+        hiddenSensors: ['a', 'b'],
+        pinnedSensors: ['c'],
+      },
+    ],
+    [
+      'an id list of the wrong kind keeps the default',
+      { hiddenSensors: 'a', pinnedSensors: ['p'] },
+      { hiddenSensors: [], pinnedSensors: ['p'] },
+    ],
+    [
+      'an unknown order keeps the default',
+      { dashboardOrder: 'random', demoMode: true },
+      { dashboardOrder: 'discovered', demoMode: true },
+    ],
     ['a known order is kept', { dashboardOrder: 'hottest' }, { dashboardOrder: 'hottest' }],
   ])('restore: %s', (_name, stored, expected) => {
     vi.spyOn(console, 'warn').mockImplementation(() => {});

@@ -26,7 +26,11 @@ describe('addReadings', () => {
     const { sensors, state } = stores();
     sensors.getState().addReadings([reading('a', 1)]);
     sensors.getState().addReadings([reading('a', 2), reading('b', 5), reading('a', 3)]);
-    expect(state().history.get('a')?.map((r) => r.temperature)).toEqual([1, 2, 3]);
+    expect(
+      state()
+        .history.get('a')
+        ?.map((r) => r.temperature),
+    ).toEqual([1, 2, 3]);
     expect(state().latestReadings.get('a')?.temperature).toBe(3);
   });
 

@@ -136,22 +136,38 @@ describe('persistence', () => {
   it.each([
     ['nothing stored', undefined, {}],
     ['unparsable text', '{"state":', {}],
-    ['state without demoMode', JSON.stringify({ state: { theme: 'midnight', pollingInterval: 5 }, version: 0 }), {
-      theme: 'midnight',
-      pollingInterval: 5,
-      demoMode: false,
-    }],
-    ['shallow merge of nested records', JSON.stringify({ state: { notifications: { enabled: false } }, version: 0 }), {
-      notifications: { enabled: false },
-    }],
-    ['stored values are not validated', JSON.stringify({ state: { pollingInterval: 500, theme: 'neon' }, version: 0 }), {
-      pollingInterval: 500,
-      theme: 'neon',
-    }],
-    ['a field of the wrong kind keeps its default', JSON.stringify({ state: { thresholds: 7, demoMode: true }, version: 0 }), {
-      thresholds: {},
-      demoMode: true,
-    }],
+    [
+      'state without demoMode',
+      JSON.stringify({ state: { theme: 'midnight', pollingInterval: 5 }, version: 0 }),
+      {
+        theme: 'midnight',
+        pollingInterval: 5,
+        demoMode: false,
+      },
+    ],
+    [
+      'shallow merge of nested records',
+      JSON.stringify({ state: { notifications: { enabled: false } }, version: 0 }),
+      {
+        notifications: { enabled: false },
+      },
+    ],
+    [
+      'stored values are not validated',
+      JSON.stringify({ state: { pollingInterval: 500, theme: 'neon' }, version: 0 }),
+      {
+        pollingInterval: 500,
+        theme: 'neon',
+      },
+    ],
+    [
+      'a field of the wrong kind keeps its default',
+      JSON.stringify({ state: { thresholds: 7, demoMode: true }, version: 0 }),
+      {
+        thresholds: {},
+        demoMode: true,
+      },
+    ],
     ['a record that is not an object', '42', {}],
   ])('restore: %s', (_name, text, expected) => {
     vi.spyOn(console, 'warn').mockImplementation(() => {});
@@ -168,9 +184,13 @@ describe('persistence', () => {
     ['a stored value of the wrong kind', true, 'yes', true],
   ])('reduceMotion: %s', (_name, systemAsks, storedChoice, expected) => {
     vi.spyOn(console, 'warn').mockImplementation(() => {});
-    const text = storedChoice === undefined ? undefined : JSON.stringify({ state: { reduceMotion: storedChoice }, version: 0 });
+    const text =
+      storedChoice === undefined ? undefined : JSON.stringify({ state: { reduceMotion: storedChoice }, version: 0 });
     const storage = fakeStorage(text);
-    const store = createSettingsStore(() => storage, () => systemAsks);
+    const store = createSettingsStore(
+      () => storage,
+      () => systemAsks,
+    );
     expect(store.getState().reduceMotion).toBe(expected);
     store.getState().setReduceMotion(!expected);
     expect(stored(storage).state.reduceMotion).toBe(!expected);
@@ -199,13 +219,19 @@ describe('persistence', () => {
     store.getState().updatePollingInterval(4);
     expect(store.getState()).toMatchObject({ theme: 'midnight', pollingInterval: 4 });
     expect(warn).toHaveBeenCalledTimes(2);
-    expect(warn.mock.calls[0]?.[0]).toMatch(/Unable to update item 'calidra-settings'.*storage is currently unavailable/);
+    expect(warn.mock.calls[0]?.[0]).toMatch(
+      /Unable to update item 'calidra-settings'.*storage is currently unavailable/,
+    );
   });
 });
 
 describe('alert rules', () => {
-  it('an older record keeps every value, its thresholds becoming the temperatures\' high limits', () => {
-    const older = { pollingInterval: 5, thresholds: { cpu: { warning: 60, critical: 80 } }, defaultThresholds: { warning: 70, critical: 85 } };
+  it("an older record keeps every value, its thresholds becoming the temperatures' high limits", () => {
+    const older = {
+      pollingInterval: 5,
+      thresholds: { cpu: { warning: 60, critical: 80 } },
+      defaultThresholds: { warning: 70, critical: 85 },
+    };
     const store = createSettingsStore(() => fakeStorage(JSON.stringify({ state: older, version: 0 })));
     expect(store.getState()).toMatchObject({ ...older, alertRules: {}, alertHoldSeconds: 0, alertHysteresis: 0 });
   });
@@ -216,7 +242,12 @@ describe('alert rules', () => {
     const state = {
       theme: 'midnight',
       alertHysteresis: 2,
-      alertRules: { fan, broken: { below: { warning: 'low', critical: null } }, crossed: { above: { warning: 9, critical: 3 } }, odd: 7 },
+      alertRules: {
+        fan,
+        broken: { below: { warning: 'low', critical: null } },
+        crossed: { above: { warning: 9, critical: 3 } },
+        odd: 7,
+      },
     };
     const store = createSettingsStore(() => fakeStorage(JSON.stringify({ state, version: 0 })));
     expect(store.getState()).toMatchObject({ theme: 'midnight', alertHysteresis: 2, alertRules: { fan } });
@@ -226,11 +257,31 @@ describe('alert rules', () => {
   it.each([
     [{ below: { warning: 600, critical: 200 } }, undefined, null],
     [{ above: { warning: null, critical: 13 }, below: { warning: null, critical: 11 } }, undefined, null],
-    [{ below: { warning: 200, critical: 600 } }, undefined, 'The low warning limit must be greater than the low critical limit'],
-    [{ above: { warning: 13, critical: 12 } }, undefined, 'The high warning limit must be less than the high critical limit'],
-    [{ above: { warning: 12, critical: null }, below: { warning: 12.5, critical: null } }, undefined, 'Low limits must be less than high limits'],
-    [{ below: { warning: 80, critical: null } }, { warning: 75, critical: 90 }, 'Low limits must be less than high limits'],
-    [{ below: { warning: 5, critical: null } }, { warning: 95, critical: 90 }, 'Warning threshold must be less than critical threshold'],
+    [
+      { below: { warning: 200, critical: 600 } },
+      undefined,
+      'The low warning limit must be greater than the low critical limit',
+    ],
+    [
+      { above: { warning: 13, critical: 12 } },
+      undefined,
+      'The high warning limit must be less than the high critical limit',
+    ],
+    [
+      { above: { warning: 12, critical: null }, below: { warning: 12.5, critical: null } },
+      undefined,
+      'Low limits must be less than high limits',
+    ],
+    [
+      { below: { warning: 80, critical: null } },
+      { warning: 75, critical: 90 },
+      'Low limits must be less than high limits',
+    ],
+    [
+      { below: { warning: 5, critical: null } },
+      { warning: 95, critical: 90 },
+      'Warning threshold must be less than critical threshold',
+    ],
     [{ below: { warning: Infinity, critical: null } }, undefined, 'Limit values must be finite numbers'],
     [{ holdSeconds: -1 }, undefined, 'Hold time must be between 0 and 3600 seconds'],
     [{ hysteresis: NaN }, undefined, 'Hysteresis must be a number of at least 0'],
@@ -252,8 +303,13 @@ describe('alert rules', () => {
     store.getState().updateAlertRule('fan', { below: { warning: 600, critical: 200 } });
     expect(store.getState().thresholds).toEqual({ cpu: { warning: 60, critical: 80 } });
     store.getState().removeAlertRule('cpu');
-    expect(store.getState()).toMatchObject({ thresholds: {}, alertRules: { fan: { below: { warning: 600, critical: 200 } } } });
-    expect(() => store.getState().updateAlertDefaults({ alertHoldSeconds: 4000 })).toThrow('Hold time must be between 0 and 3600 seconds');
+    expect(store.getState()).toMatchObject({
+      thresholds: {},
+      alertRules: { fan: { below: { warning: 600, critical: 200 } } },
+    });
+    expect(() => store.getState().updateAlertDefaults({ alertHoldSeconds: 4000 })).toThrow(
+      'Hold time must be between 0 and 3600 seconds',
+    );
     store.getState().updateAlertDefaults({ alertHoldSeconds: 5, alertHysteresis: 1.5 });
     expect(store.getState()).toMatchObject({ alertHoldSeconds: 5, alertHysteresis: 1.5 });
   });

@@ -18,6 +18,7 @@ function sourceFiles(directory: string): string[] {
 export function emojiCodePoints(directories: string[]): number[] {
   const found = new Set<number>();
   for (const file of directories.flatMap(sourceFiles))
-    for (const [character] of readFileSync(file, 'utf8').matchAll(PICTOGRAPHIC)) found.add(character.codePointAt(0) as number);
+    for (const [character] of readFileSync(file, 'utf8').matchAll(PICTOGRAPHIC))
+      found.add(character.codePointAt(0) as number);
   return [...found].sort((a, b) => a - b);
 }

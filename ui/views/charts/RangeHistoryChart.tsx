@@ -31,7 +31,12 @@ function translucent(hex: string, alpha: number): string {
  * stands for a bucket of readings, its lowest to highest as a band. One axis per unit,
  * at most two; drag across the chart to zoom, double-click to see the whole range.
  */
-export const RangeHistoryChart = memo(function RangeHistoryChart({ ids, points, sensors, height }: RangeHistoryChartProps) {
+export const RangeHistoryChart = memo(function RangeHistoryChart({
+  ids,
+  points,
+  sensors,
+  height,
+}: RangeHistoryChartProps) {
   const unit = useSettings((state) => state.temperatureUnit);
   const byId = useMemo(() => new Map(sensors.map((sensor) => [sensor.id, sensor])), [sensors]);
   const columns = useMemo(() => rangeColumns(ids, points, byId, unit), [ids, points, byId, unit]);

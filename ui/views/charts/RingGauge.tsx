@@ -36,7 +36,14 @@ export const RingGauge = memo(function RingGauge({
       <div className="ring-gauge-ring" style={{ width: `min(100%, ${size}px)` }}>
         <div className="ring-gauge-halo" style={{ background: color }} />
         <svg width={size} height={size} viewBox={`0 0 ${size} ${size}`} aria-hidden="true">
-          <circle cx={size / 2} cy={size / 2} r={radius} fill="none" stroke="rgba(255, 255, 255, 0.05)" strokeWidth={stroke} />
+          <circle
+            cx={size / 2}
+            cy={size / 2}
+            r={radius}
+            fill="none"
+            stroke="rgba(255, 255, 255, 0.05)"
+            strokeWidth={stroke}
+          />
           <circle
             className="ring-gauge-arc"
             data-testid="ring-arc"

@@ -28,7 +28,12 @@ export function toggleSelection(selectedIds: readonly string[], id: string, max:
 const press = { type: 'spring', stiffness: 400, damping: 25 } as const;
 
 /** Chips to pick sensors; a chip's colour is that of its line in the chart. */
-export const SensorSelector = memo(function SensorSelector({ sensors, selectedIds, onChange, max = 4 }: SensorSelectorProps) {
+export const SensorSelector = memo(function SensorSelector({
+  sensors,
+  selectedIds,
+  onChange,
+  max = 4,
+}: SensorSelectorProps) {
   const full = selectedIds.length >= max;
   return (
     <div className="sensor-selector">

@@ -158,14 +158,16 @@ export const TemperatureHistoryChart = memo(function TemperatureHistoryChart({
           paths,
         })),
       ],
-      plugins: [
-        thresholdPlugin(referenceLines(warningThreshold, criticalThreshold, unit)),
-      ],
+      plugins: [thresholdPlugin(referenceLines(warningThreshold, criticalThreshold, unit))],
       hooks: {
         setCursor: [
           (u) => {
             const { idx, left, top } = u.cursor;
-            setHover(idx == null ? null : { index: idx, left: (left ?? 0) + u.over.offsetLeft, top: (top ?? 0) + u.over.offsetTop });
+            setHover(
+              idx == null
+                ? null
+                : { index: idx, left: (left ?? 0) + u.over.offsetLeft, top: (top ?? 0) + u.over.offsetTop },
+            );
           },
         ],
       },

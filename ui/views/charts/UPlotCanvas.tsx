@@ -47,7 +47,11 @@ export function UPlotCanvas({ options, data, height }: UPlotCanvasProps) {
 export function resolveCssColor(color: string): string {
   const match = /^var\((--[\w-]+)\)$/.exec(color.trim());
   if (!match || typeof document === 'undefined') return color;
-  return getComputedStyle(document.documentElement).getPropertyValue(match[1] as string).trim() || color;
+  return (
+    getComputedStyle(document.documentElement)
+      .getPropertyValue(match[1] as string)
+      .trim() || color
+  );
 }
 
 export function smoothPaths(): uPlot.Series.PathBuilder | undefined {

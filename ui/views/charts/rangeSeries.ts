@@ -59,12 +59,7 @@ export interface SeriesFigures {
 }
 
 /** Lowest, highest and mean of one series between two times (seconds); null without points. */
-export function figuresBetween(
-  columns: RangeColumns,
-  index: number,
-  from: number,
-  to: number,
-): SeriesFigures | null {
+export function figuresBetween(columns: RangeColumns, index: number, from: number, to: number): SeriesFigures | null {
   const one = columns.series[index];
   if (!one) return null;
   let low = Infinity;

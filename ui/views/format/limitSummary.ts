@@ -6,7 +6,10 @@ import { formatReadingOf } from './sensorValues';
 export const NO_LIMITS = '—';
 
 /** "▲ 75.0°C / 90.0°C" for high limits (warning / critical), "▼ 600 RPM / 200 RPM" for low ones. */
-export function limitSummary(limits: SensorLimits | null, sensor: Pick<SensorInfo, 'id' | 'name' | 'sensorType'>): string {
+export function limitSummary(
+  limits: SensorLimits | null,
+  sensor: Pick<SensorInfo, 'id' | 'name' | 'sensorType'>,
+): string {
   if (limits === null) return NO_LIMITS;
   const side = (mark: string, pair: LevelLimits | null) => {
     if (pair === null) return null;

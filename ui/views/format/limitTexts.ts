@@ -55,5 +55,7 @@ export function commitThresholdTexts(
   const warning = readLimitText(texts.warning);
   const critical = readLimitText(texts.critical);
   if (Number.isNaN(warning) || Number.isNaN(critical)) return NOT_NUMERIC_MESSAGE;
-  return updateOrMessage(() => update({ warning: limitToCelsius(warning, unit), critical: limitToCelsius(critical, unit) }));
+  return updateOrMessage(() =>
+    update({ warning: limitToCelsius(warning, unit), critical: limitToCelsius(critical, unit) }),
+  );
 }

@@ -25,7 +25,10 @@ const WINDOWS: PlatformWords = {
     privilege: 'Administrator privileges',
     rest: ' to access hardware thermal sensors via LibreHardwareMonitor. Temperature readings are unavailable.',
   },
-  elevationHint: { action: 'restart Calidra', rest: ' and accept the elevation (UAC) prompt to enable full hardware monitoring.' },
+  elevationHint: {
+    action: 'restart Calidra',
+    rest: ' and accept the elevation (UAC) prompt to enable full hardware monitoring.',
+  },
   bridgeSourceBadge: 'LHM',
 };
 

@@ -42,7 +42,16 @@ export function formatSensorValue(value: number, sensorType: SensorType | string
     case 'fan':
       return `${toDecimals(value, 0)} RPM`;
     case 'throughput':
-      return scaled(value, [[1e9, 'GB/s'], [1e6, 'MB/s'], [1e3, 'KB/s']], 'B/s', 0);
+      return scaled(
+        value,
+        [
+          [1e9, 'GB/s'],
+          [1e6, 'MB/s'],
+          [1e3, 'KB/s'],
+        ],
+        'B/s',
+        0,
+      );
     case 'data':
       return scaled(value, [[1000, 'TB']], 'GB', 1);
     case 'smallData':

@@ -19,7 +19,8 @@ export function ConnectionIndicator() {
     if (demo || !unknown) return undefined;
     let active = true;
     invokeCommand<BridgeDiagnostics>('get_diagnostics').then(
-      (diagnostics) => active && sensorStore.getState().diagnostics === null && sensorStore.getState().setDiagnostics(diagnostics),
+      (diagnostics) =>
+        active && sensorStore.getState().diagnostics === null && sensorStore.getState().setDiagnostics(diagnostics),
       () => undefined,
     );
     return () => {

@@ -18,7 +18,9 @@ function NavLinkItem({ item, active, onNavigate }: { item: PageRoute; active: bo
     >
       <motion.span className="nav-tile" whileHover={{ scale: 1.15 }} whileTap={{ scale: 0.95 }} transition={tileSpring}>
         {item.icon}
-        {active && <motion.span className="nav-indicator" layoutId="nav-active-indicator" transition={indicatorSpring} />}
+        {active && (
+          <motion.span className="nav-indicator" layoutId="nav-active-indicator" transition={indicatorSpring} />
+        )}
       </motion.span>
       <span className="nav-tip" aria-hidden="true">
         {item.label}
@@ -42,7 +44,16 @@ export const Sidebar = memo(function Sidebar() {
         aria-expanded={open}
         onClick={() => setOpen((was) => !was)}
       >
-        <svg width="20" height="20" viewBox="0 0 20 20" fill="none" stroke="currentColor" strokeWidth="1.5" strokeLinecap="round" aria-hidden="true">
+        <svg
+          width="20"
+          height="20"
+          viewBox="0 0 20 20"
+          fill="none"
+          stroke="currentColor"
+          strokeWidth="1.5"
+          strokeLinecap="round"
+          aria-hidden="true"
+        >
           <path d="M3 5h14M3 10h14M3 15h14" />
         </svg>
       </button>

@@ -11,7 +11,12 @@ export interface ConnectionShown {
   pulse: boolean;
 }
 
-const STARTING: ConnectionShown = { state: 'starting', text: 'Connecting…', color: 'rgba(255, 255, 255, 0.3)', pulse: false };
+const STARTING: ConnectionShown = {
+  state: 'starting',
+  text: 'Connecting…',
+  color: 'rgba(255, 255, 255, 0.3)',
+  pulse: false,
+};
 
 const BY_BRIDGE_STATE: Record<BridgeState, ConnectionShown> = {
   starting: STARTING,

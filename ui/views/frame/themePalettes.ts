@@ -1,12 +1,7 @@
 // The colour themes. Only these six variables change with the theme; every other colour
 // of the frame is fixed.
 export type PaletteVariable =
-  | '--bg-primary'
-  | '--bg-secondary'
-  | '--accent-primary'
-  | '--accent-safe'
-  | '--accent-warning'
-  | '--accent-critical';
+  '--bg-primary' | '--bg-secondary' | '--accent-primary' | '--accent-safe' | '--accent-warning' | '--accent-critical';
 
 export type Palette = Readonly<Record<PaletteVariable, string>>;
 

@@ -61,7 +61,10 @@ export function ChartsPage() {
         : sensors.filter((sensor) => selected.includes(sensor.id) || fitsAxes(chosen, sensor)),
     [sensors, live, selected, chosen],
   );
-  const shownIds = useMemo(() => selected.filter((id) => offered.some((sensor) => sensor.id === id)), [selected, offered]);
+  const shownIds = useMemo(
+    () => selected.filter((id) => offered.some((sensor) => sensor.id === id)),
+    [selected, offered],
+  );
   const recorded = useRangeHistory(live || demo ? [] : shownIds, spanMs, window.innerWidth);
   const hasHistory = shownIds.some((id) => (history.get(id)?.length ?? 0) > 0);
   const hasRecorded = shownIds.some((id) => (recorded.points[id]?.length ?? 0) > 0);
@@ -75,11 +78,17 @@ export function ChartsPage() {
 
   let panel;
   if (shownIds.length === 0)
-    panel = <ChartNotice icon="📊" text={live ? 'Select sensors to view temperature history' : 'Select sensors to view their history'} />;
+    panel = (
+      <ChartNotice
+        icon="📊"
+        text={live ? 'Select sensors to view temperature history' : 'Select sensors to view their history'}
+      />
+    );
   else if (!live && demo) panel = <ChartNotice icon="ℹ️" text="Recorded history needs the desktop program" />;
   else if (!live && recorded.error !== null) panel = <ChartNotice icon="⚠️" text={recorded.error} />;
   else if (!live && !hasRecorded) panel = <ChartNotice icon="⏳" text="No history recorded in this range yet" pulse />;
-  else if (!live) panel = <RangeHistoryChart ids={shownIds} points={recorded.points} sensors={sensors} height={height} />;
+  else if (!live)
+    panel = <RangeHistoryChart ids={shownIds} points={recorded.points} sensors={sensors} height={height} />;
   else if (!hasHistory) panel = <ChartNotice icon="⏳" text="Data collection in progress..." pulse />;
   else {
     panel = (

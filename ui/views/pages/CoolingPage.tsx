@@ -71,7 +71,13 @@ export function CoolingPage() {
 
       {points.length > 0 && (
         <SeriesTrendPanel title="RPM Trend (Last 2 Min)" legend={fanSeries.legend} roomy>
-          <Sparkline points={points} seriesKeys={fanSeries.keys} colors={fanSeries.colors} height={110} range={RPM_RANGE} />
+          <Sparkline
+            points={points}
+            seriesKeys={fanSeries.keys}
+            colors={fanSeries.colors}
+            height={110}
+            range={RPM_RANGE}
+          />
         </SeriesTrendPanel>
       )}
 

@@ -8,7 +8,15 @@ import { figureText, StatCard } from '../charts/StatCard';
 import { CRITICAL, PRIMARY, SAFE, WARNING } from '../format/colors';
 import { toDecimals } from '../format/numbers';
 import { convertTemperature, formatTemperature, unitLetter } from '../format/sensorValues';
-import { CPU_KINDS, cpuSummary, cpuTrendSensors, groupCpuSensors, isCpuSensor, trendTitles, type CpuKind } from './cpu/cpuFigures';
+import {
+  CPU_KINDS,
+  cpuSummary,
+  cpuTrendSensors,
+  groupCpuSensors,
+  isCpuSensor,
+  trendTitles,
+  type CpuKind,
+} from './cpu/cpuFigures';
 import { FadeIn } from './parts/FadeIn';
 import { SensorSection } from './parts/SensorSection';
 import { TrendPanel } from './parts/TrendPanel';
@@ -66,10 +74,30 @@ export function CpuPage() {
   return (
     <FadeIn className="page-stack" rise={15} duration={0.3}>
       <div className="figure-grid">
-        <StatCard label="Average Core Temp" value={figureText(summary.avgTemp, temperature)} valueColor={SAFE} glowColor={SAFE} />
-        <StatCard label="Max Core Temp" value={figureText(summary.maxTemp, temperature)} valueColor={CRITICAL} glowColor={CRITICAL} />
-        <StatCard label="CPU Usage" value={figureText(summary.usage, percent)} valueColor={PRIMARY} glowColor={PRIMARY} />
-        <StatCard label="Package Power" value={figureText(summary.power, watts)} valueColor={WARNING} glowColor={WARNING} />
+        <StatCard
+          label="Average Core Temp"
+          value={figureText(summary.avgTemp, temperature)}
+          valueColor={SAFE}
+          glowColor={SAFE}
+        />
+        <StatCard
+          label="Max Core Temp"
+          value={figureText(summary.maxTemp, temperature)}
+          valueColor={CRITICAL}
+          glowColor={CRITICAL}
+        />
+        <StatCard
+          label="CPU Usage"
+          value={figureText(summary.usage, percent)}
+          valueColor={PRIMARY}
+          glowColor={PRIMARY}
+        />
+        <StatCard
+          label="Package Power"
+          value={figureText(summary.power, watts)}
+          valueColor={WARNING}
+          glowColor={WARNING}
+        />
       </div>
       {(trend.temperature || trend.load) && (
         <div className="trend-grid">
@@ -83,14 +111,22 @@ export function CpuPage() {
             />
           )}
           {trend.load && (
-            <TrendPanel title={titles.load} points={loadPoints} colors={LOAD_COLORS} range={LOAD_RANGE} height={TREND_HEIGHT} />
+            <TrendPanel
+              title={titles.load}
+              points={loadPoints}
+              colors={LOAD_COLORS}
+              range={LOAD_RANGE}
+              height={TREND_HEIGHT}
+            />
           )}
         </div>
       )}
       <div className="page-stack">
         {CPU_KINDS.map((kind) => {
           const members = groups.get(kind) ?? [];
-          return members.length === 0 ? null : <SensorSection key={kind} title={SECTION_TITLES[kind]} sensors={members} />;
+          return members.length === 0 ? null : (
+            <SensorSection key={kind} title={SECTION_TITLES[kind]} sensors={members} />
+          );
         })}
       </div>
     </FadeIn>

@@ -30,7 +30,12 @@ export function DiagnosticsPage() {
           <BridgeCard record={record} pollCount={pollCount} />
           <HistoryCard />
           <NameListCard title="Detected Hardware" names={record.hardwareList} emptyText="No hardware detected" />
-          <NameListCard title="All Sensors" names={record.rawSensorNames} emptyText="No sensors discovered" size="tall" />
+          <NameListCard
+            title="All Sensors"
+            names={record.rawSensorNames}
+            emptyText="No sensors discovered"
+            size="tall"
+          />
           <NameListCard
             title="Ignored / Filtered Sensors"
             names={record.ignoredSensorNames}

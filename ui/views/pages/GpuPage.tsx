@@ -58,8 +58,18 @@ export function GpuPage() {
           valueColor={CRITICAL}
           glowColor={CRITICAL}
         />
-        <StatCard label="GPU Load" value={figureText(figures.coreLoad, percent)} valueColor={PRIMARY} glowColor={PRIMARY} />
-        <StatCard label="VRAM Load" value={figureText(figures.vramLoad, percent)} valueColor={WARNING} glowColor={WARNING} />
+        <StatCard
+          label="GPU Load"
+          value={figureText(figures.coreLoad, percent)}
+          valueColor={PRIMARY}
+          glowColor={PRIMARY}
+        />
+        <StatCard
+          label="VRAM Load"
+          value={figureText(figures.vramLoad, percent)}
+          valueColor={WARNING}
+          glowColor={WARNING}
+        />
         <StatCard label="GPU Power" value={figureText(figures.power, watts)} valueColor={WARNING} glowColor={WARNING} />
         <StatCard label="Core Clock" value={figureText(figures.coreClock, clock)} valueColor={SAFE} glowColor={SAFE} />
         <StatCard label="VRAM Clock" value={figureText(figures.memClock, clock)} valueColor={SAFE} glowColor={SAFE} />

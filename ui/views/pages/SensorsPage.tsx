@@ -56,10 +56,7 @@ export function SensorsPage() {
   const defaultThresholds = useSettings((state) => state.defaultThresholds);
   const alertRules = useSettings((state) => state.alertRules);
 
-  useEffect(
-    () => (demo ? startDemoStats(sensorStatsStore, sensorStore) : startBackendStats(sensorStatsStore)),
-    [demo],
-  );
+  useEffect(() => (demo ? startDemoStats(sensorStatsStore, sensorStore) : startBackendStats(sensorStatsStore)), [demo]);
 
   const categories = useMemo(() => categoriesOf(sensors), [sensors]);
   const filtered = useMemo(() => filterSensors(sensors, { text, category }), [sensors, text, category]);

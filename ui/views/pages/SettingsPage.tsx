@@ -26,7 +26,10 @@ export function SettingsPage() {
 
   return (
     <FadeIn className="page-stack settings-page" rise={15} duration={0.3}>
-      <PageTitle title="Settings & Configuration" subtitle="Adjust application behavior, alerting limits and theme styling" />
+      <PageTitle
+        title="Settings & Configuration"
+        subtitle="Adjust application behavior, alerting limits and theme styling"
+      />
 
       <div className="settings-grid">
         <SettingsCard title="📊 Hardware Monitoring" color={PRIMARY}>

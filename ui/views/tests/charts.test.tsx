@@ -158,8 +158,20 @@ describe('TemperatureHistoryChart', () => {
       ['a', [entry('a', t0, 40), entry('a', t0 + 2000, 42.25)]],
       ['b', [entry('b', t0 + 2000, 60)]],
     ]);
-    const sensors = [{ id: 'a', name: 'Core A', category: 'CPU', status: 'active', sensorType: 'temperature', source: 'sysinfo', hardwareName: '' }] as SensorInfo[];
-    const { container } = render(<TemperatureHistoryChart selectedIds={['a', 'b']} history={history} sensors={sensors} />);
+    const sensors = [
+      {
+        id: 'a',
+        name: 'Core A',
+        category: 'CPU',
+        status: 'active',
+        sensorType: 'temperature',
+        source: 'sysinfo',
+        hardwareName: '',
+      },
+    ] as SensorInfo[];
+    const { container } = render(
+      <TemperatureHistoryChart selectedIds={['a', 'b']} history={history} sensors={sensors} />,
+    );
     const over = container.querySelector('.u-over') as HTMLElement;
     expect(over).toBeTruthy();
     // uPlot maps the pointer to the nearest row; jsdom's boxes are empty, so move to the start.

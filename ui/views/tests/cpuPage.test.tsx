@@ -46,8 +46,18 @@ describe('CPU figures', () => {
   const readings = readingsOf({ t0: 0, t1: 150, l0: 20, l1: 40, p0: 30, p1: 99, fan: 5000, gpu: 100 });
   it.each([
     ['without metrics, from the sensors', null, 30, 30],
-    ['with metrics, from them', metrics({ usage: { 'cpu-total': 55 }, packagePower: 12, powerAvailable: true }), 55, 12],
-    ['with metrics lacking the total, the load mean', metrics({ usage: { 'cpu-core-0': 90 }, packagePower: 12, powerAvailable: true }), 30, 12],
+    [
+      'with metrics, from them',
+      metrics({ usage: { 'cpu-total': 55 }, packagePower: 12, powerAvailable: true }),
+      55,
+      12,
+    ],
+    [
+      'with metrics lacking the total, the load mean',
+      metrics({ usage: { 'cpu-core-0': 90 }, packagePower: 12, powerAvailable: true }),
+      30,
+      12,
+    ],
     ['with metrics lacking power, the first power sensor', metrics({ usage: {}, packagePower: null }), 30, 30],
     ['with metrics whose power no sensor measured, the first power sensor', metrics({ packagePower: 12 }), 30, 30],
   ])('usage and power %s', (_case, cpuMetrics, usage, power) => {
@@ -60,8 +70,15 @@ describe('CPU figures', () => {
 
   it('has no figure where the processor has no sensor and the metrics measured nothing', () => {
     const bare = groupCpuSensors([sensor('c', 'clock')]);
-    expect(cpuSummary(bare, new Map(), metrics({ packagePower: 0 }))).toEqual({ avgTemp: null, maxTemp: null, usage: null, power: null });
-    expect(cpuSummary(bare, new Map(), metrics({ usage: { 'cpu-total': 5 }, packagePower: 7, powerAvailable: true }))).toMatchObject({ usage: 5, power: 7 });
+    expect(cpuSummary(bare, new Map(), metrics({ packagePower: 0 }))).toEqual({
+      avgTemp: null,
+      maxTemp: null,
+      usage: null,
+      power: null,
+    });
+    expect(
+      cpuSummary(bare, new Map(), metrics({ usage: { 'cpu-total': 5 }, packagePower: 7, powerAvailable: true })),
+    ).toMatchObject({ usage: 5, power: 7 });
   });
 
   it.each([
@@ -80,8 +97,18 @@ describe('CPU figures', () => {
   });
 
   it.each([
-    [sensor('t', 'temperature', { name: '' }), sensor('l', 'load', { name: '' }), 'CPU Package Trend (Last 2 Min)', 'CPU Total Load Trend (Last 2 Min)'],
-    [sensor('t', 'temperature', { name: 'Tdie' }), sensor('l', 'load', { name: 'Total' }), 'Tdie Trend (Last 2 Min)', 'Total Trend (Last 2 Min)'],
+    [
+      sensor('t', 'temperature', { name: '' }),
+      sensor('l', 'load', { name: '' }),
+      'CPU Package Trend (Last 2 Min)',
+      'CPU Total Load Trend (Last 2 Min)',
+    ],
+    [
+      sensor('t', 'temperature', { name: 'Tdie' }),
+      sensor('l', 'load', { name: 'Total' }),
+      'Tdie Trend (Last 2 Min)',
+      'Total Trend (Last 2 Min)',
+    ],
   ])('trend titles for %o and %o', (temperature?: SensorInfo, load?: SensorInfo, ...titles: string[]) => {
     expect(trendTitles({ temperature, load })).toEqual({ temperature: titles[0], load: titles[1] });
   });
@@ -119,7 +146,9 @@ describe('CpuPage', () => {
     expect(figureValue('Package Power')).toBe('N/A');
     expect(screen.getAllByText('No sensor')).toHaveLength(3);
     expect(screen.queryByText(/Temp Trend/)).toBeNull();
-    expect(screen.getByText('CPU Total Load Trend (Last 2 Min)').nextElementSibling?.classList.contains('uplot-box')).toBe(true);
+    expect(
+      screen.getByText('CPU Total Load Trend (Last 2 Min)').nextElementSibling?.classList.contains('uplot-box'),
+    ).toBe(true);
   });
 
   it('switches usage and power to the metrics once they arrive', () => {
@@ -127,7 +156,11 @@ describe('CpuPage', () => {
     render(<CpuPage />);
     expect(figureValue('CPU Usage')).toBe('40.0%');
     expect(figureValue('Package Power')).toBe('45.3 W');
-    act(() => sensorStore.getState().setCpuMetrics(metrics({ usage: { 'cpu-total': 12.34 }, packagePower: 60, powerAvailable: true })));
+    act(() =>
+      sensorStore
+        .getState()
+        .setCpuMetrics(metrics({ usage: { 'cpu-total': 12.34 }, packagePower: 60, powerAvailable: true })),
+    );
     expect(figureValue('CPU Usage')).toBe('12.3%');
     expect(figureValue('Package Power')).toBe('60.0 W');
   });

@@ -54,10 +54,15 @@ describe('dashboard figures', () => {
   it('names the hottest reading by its id when no sensor is listed for it, and gives 0 and "—" without any', () => {
     const readings = new Map([['b', reading('ghost', 60)]]);
     expect(summarize([sensor('b')], readings).highestName).toBe('ghost');
-    expect(summarize([sensor('a')], readingsOf({ a: 0 }))).toEqual({ totalSensors: 1, highestTemp: 0, highestName: '—', avgTemp: 0 });
+    expect(summarize([sensor('a')], readingsOf({ a: 0 }))).toEqual({
+      totalSensors: 1,
+      highestTemp: 0,
+      highestName: '—',
+      avgTemp: 0,
+    });
   });
 
-  it('lists warnings in sensor order with a sensor\'s own limits taking precedence', () => {
+  it("lists warnings in sensor order with a sensor's own limits taking precedence", () => {
     const sensors = [sensor('own'), sensor('hot'), sensor('ok'), sensor('bad')];
     const readings = readingsOf({ own: 60, hot: 90, ok: 74.9, bad: 151 });
     expect(thresholdWarnings(sensors, readings, { own: { warning: 55, critical: 80 } }, defaults)).toEqual([
@@ -100,7 +105,9 @@ describe('DashboardPage', () => {
     const stopped = { bridgeState: 'stopped', errorLog: 'no sensors found' } as BridgeDiagnostics;
     const invoke = vi
       .fn()
-      .mockRejectedValueOnce(new Error('retry is only possible after the sensor bridge stopped during its hardware scan'))
+      .mockRejectedValueOnce(
+        new Error('retry is only possible after the sensor bridge stopped during its hardware scan'),
+      )
       .mockResolvedValueOnce({ ...stopped, bridgeState: 'starting' });
     window.calidraShell = { invoke, listen: vi.fn() };
     try {
@@ -186,9 +193,13 @@ describe('DashboardPage', () => {
   });
 
   it('counts active sensors with a value among all of them', () => {
-    const sensors = Array.from({ length: 15 }, (_, i) => sensor(`s${i}`, 'load', { status: i < 12 ? 'active' : 'offline' }));
+    const sensors = Array.from({ length: 15 }, (_, i) =>
+      sensor(`s${i}`, 'load', { status: i < 12 ? 'active' : 'offline' }),
+    );
     // s0 to s9 report a value, s10 a null, s11 nothing; the offline ones report as well.
-    const values = Object.fromEntries(sensors.map((s, i) => [s.id, [i === 10 ? null : 5]]).filter(([, ], i) => i !== 11));
+    const values = Object.fromEntries(
+      sensors.map((s, i) => [s.id, [i === 10 ? null : 5]]).filter(([,], i) => i !== 11),
+    );
     showSensors(sensors, values);
     render(<DashboardPage />);
     expect(screen.getByText('10/15 sensors online')).toBeTruthy();

@@ -1,12 +1,6 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import { settingsStore } from '../../state/settingsStore';
-import {
-  confidenceColor,
-  levelColor,
-  levelGradient,
-  sensorTypeColor,
-  thresholdColor,
-} from '../format/colors';
+import { confidenceColor, levelColor, levelGradient, sensorTypeColor, thresholdColor } from '../format/colors';
 import { sourceLabel } from '../format/labels';
 import { toDecimals } from '../format/numbers';
 import { convertTemperature, formatReadingOf, formatSensorValue } from '../format/sensorValues';
@@ -120,9 +114,15 @@ describe('colours and labels', () => {
       'rgba(255, 255, 255, 0.3)',
     ]);
     expect(
-      ['libreHardwareMonitor', 'openHardwareMonitor', 'acpiThermalZone', 'sysinfo', 'unavailable', 'wmi', 'toString'].map(
-        sourceLabel,
-      ),
+      [
+        'libreHardwareMonitor',
+        'openHardwareMonitor',
+        'acpiThermalZone',
+        'sysinfo',
+        'unavailable',
+        'wmi',
+        'toString',
+      ].map(sourceLabel),
     ).toEqual(['LHM', 'OHM', 'ACPI', 'SysInfo', 'N/A', '', '']);
   });
 

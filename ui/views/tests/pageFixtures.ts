@@ -35,7 +35,10 @@ export function resetStores(): void {
 }
 
 /** Sensors with one batch per column of `values`: `values[id]` lists that sensor's readings, oldest first. */
-export function showSensors(sensors: readonly SensorInfo[], values: Record<string, readonly (number | null)[]> = {}): void {
+export function showSensors(
+  sensors: readonly SensorInfo[],
+  values: Record<string, readonly (number | null)[]> = {},
+): void {
   act(() => {
     sensorStore.getState().setSensors(sensors);
     sensorStore.getState().setLoading(false);
@@ -51,5 +54,11 @@ export function showSensors(sensors: readonly SensorInfo[], values: Record<strin
 }
 
 function readingAt(sensorId: string, temperature: number | null, index: number): SensorReading {
-  return { sensorId, temperature, timestamp: 1_700_000_000_000 + index * 2000, confidence: 'high', source: 'libreHardwareMonitor' };
+  return {
+    sensorId,
+    temperature,
+    timestamp: 1_700_000_000_000 + index * 2000,
+    confidence: 'high',
+    source: 'libreHardwareMonitor',
+  };
 }

@@ -18,7 +18,13 @@ describe('rangeSeries', () => {
   it('aligns series on the union of their times, temperatures in the unit shown', () => {
     const columns = rangeColumns(
       ['cpu', 'fan'],
-      { cpu: [[60_000, 10, 20, 30], [180_000, 0, 0, 100]], fan: [[120_000, 900, 1000, 1100]] },
+      {
+        cpu: [
+          [60_000, 10, 20, 30],
+          [180_000, 0, 0, 100],
+        ],
+        fan: [[120_000, 900, 1000, 1100]],
+      },
       sensors,
       'F',
     );

@@ -20,7 +20,9 @@ class FakeIntersectionObserver {
   }
   disconnect() {}
   report(target: Element, isIntersecting: boolean) {
-    act(() => this.callback([{ target, isIntersecting } as IntersectionObserverEntry], this as unknown as IntersectionObserver));
+    act(() =>
+      this.callback([{ target, isIntersecting } as IntersectionObserverEntry], this as unknown as IntersectionObserver),
+    );
   }
 }
 
@@ -68,7 +70,9 @@ describe('SensorGrid', () => {
     const observer = FakeIntersectionObserver.instance as FakeIntersectionObserver;
     const cell = observer.targets.at(-1) as Element;
     const skipped = (value: boolean) =>
-      act(() => void cell.dispatchEvent(Object.assign(new Event('contentvisibilityautostatechange'), { skipped: value })));
+      act(
+        () => void cell.dispatchEvent(Object.assign(new Event('contentvisibilityautostatechange'), { skipped: value })),
+      );
 
     skipped(true);
     showSensors(sensors, { a: [11] });

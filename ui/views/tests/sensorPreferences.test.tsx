@@ -49,7 +49,8 @@ describe('the Dashboard order', () => {
 describe('sensor preferences on screen', () => {
   beforeEach(resetStores);
 
-  const cardOf = (name: string) => screen.getByText(name, { selector: '.sensor-card-name' }).closest('.sensor-card') as HTMLElement;
+  const cardOf = (name: string) =>
+    screen.getByText(name, { selector: '.sensor-card-name' }).closest('.sensor-card') as HTMLElement;
   const openMenu = (name: string) => fireEvent.click(screen.getByRole('button', { name: `Actions for ${name}` }));
 
   it('hides a sensor from the cards, the figures and the counts, and brings it back', () => {
@@ -87,7 +88,11 @@ describe('sensor preferences on screen', () => {
     const headings = () => screen.getAllByRole('heading', { level: 2 }).map((h) => h.textContent);
     expect(headings()[0]).toBe('Pinned');
     const pinned = screen.getByRole('heading', { name: 'Pinned' }).closest('section') as HTMLElement;
-    expect(within(pinned).getAllByText(/./, { selector: '.sensor-card-name' }).map((n) => n.textContent)).toEqual(['Drive 10']);
+    expect(
+      within(pinned)
+        .getAllByText(/./, { selector: '.sensor-card-name' })
+        .map((n) => n.textContent),
+    ).toEqual(['Drive 10']);
 
     openMenu('Drive 10');
     fireEvent.click(screen.getByRole('menuitem', { name: 'Unpin' }));
@@ -100,7 +105,11 @@ describe('sensor preferences on screen', () => {
     fireEvent.change(screen.getByLabelText('Order'), { target: { value: 'name' } });
     expect(settingsStore.getState().dashboardOrder).toBe('name');
     const storage = screen.getByRole('heading', { name: /Storage/ }).closest('section') as HTMLElement;
-    expect(within(storage).getAllByText(/Drive/).map((n) => n.textContent)).toEqual(['Drive 9', 'Drive 10']);
+    expect(
+      within(storage)
+        .getAllByText(/Drive/)
+        .map((n) => n.textContent),
+    ).toEqual(['Drive 9', 'Drive 10']);
   });
 
   it('renames from the menu: Enter keeps the label as text, the reported name stays in the details', () => {

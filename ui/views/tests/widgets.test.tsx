@@ -21,7 +21,14 @@ function sensor(extra: Partial<SensorInfo> = {}): SensorInfo {
 }
 
 function reading(temperature: number | null, extra: Partial<SensorReading> = {}): SensorReading {
-  return { sensorId: 's', temperature, timestamp: new Date(2024, 0, 1, 14, 5, 9).getTime(), confidence: 'high', source: 'libreHardwareMonitor', ...extra };
+  return {
+    sensorId: 's',
+    temperature,
+    timestamp: new Date(2024, 0, 1, 14, 5, 9).getTime(),
+    confidence: 'high',
+    source: 'libreHardwareMonitor',
+    ...extra,
+  };
 }
 
 afterEach(() => act(() => settingsStore.getState().setTemperatureUnit('C')));
@@ -37,7 +44,9 @@ describe('SensorCard', () => {
   });
 
   it('shows "unavailable" status as offline even with a reading, keeping dot and time', () => {
-    const { container } = render(<SensorCard sensor={sensor({ status: 'unavailable' })} reading={reading(50)} thresholds={pair} />);
+    const { container } = render(
+      <SensorCard sensor={sensor({ status: 'unavailable' })} reading={reading(50)} thresholds={pair} />,
+    );
     expect(screen.getByText('Sensor Unavailable')).toBeTruthy();
     expect(screen.getByText('Offline')).toBeTruthy();
     expect(screen.getByTestId('confidence-dot').title).toBe('Confidence: high');
@@ -109,7 +118,10 @@ describe('TemperatureDisplay', () => {
   it('shows only the new number after a change, settling in on every change but not on the first draw', () => {
     const { rerender } = render(<TemperatureDisplay temperature={50} thresholds={pair} showUnit={false} />);
     const numbers = () =>
-      [...screen.getByTestId('temperature-display').querySelectorAll('.temperature-value')].map((n) => [n.textContent, n.className]);
+      [...screen.getByTestId('temperature-display').querySelectorAll('.temperature-value')].map((n) => [
+        n.textContent,
+        n.className,
+      ]);
     expect(numbers()).toEqual([['50.0', 'temperature-value']]);
     rerender(<TemperatureDisplay temperature={51} thresholds={pair} showUnit={false} />);
     const first = screen.getByText('51.0');

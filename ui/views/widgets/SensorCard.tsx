@@ -59,7 +59,11 @@ export const SensorCard = memo(function SensorCard({
   const estimated = value !== null && reading !== null && isEstimated(reading);
   const isTemperature = sensor.sensorType === 'temperature';
   const level = isTemperature && value !== null ? temperatureLevel(value, thresholds) : 'normal';
-  const glow = offline ? 'rgba(255, 255, 255, 0.1)' : isTemperature ? levelColor(level) : sensorTypeColor(sensor.sensorType);
+  const glow = offline
+    ? 'rgba(255, 255, 255, 0.1)'
+    : isTemperature
+      ? levelColor(level)
+      : sensorTypeColor(sensor.sensorType);
   const barFill = isTemperature && value !== null ? Math.min(100, Math.max(0, (value / BAR_FULL_SCALE) * 100)) : 0;
   const valueKind = unavailable ? 'unavailable' : isTemperature ? 'temperature' : 'reading';
   const showHardware = sensor.hardwareName !== '' && sensor.hardwareName !== 'Unknown Hardware';

@@ -53,7 +53,10 @@ export const TemperatureDisplay = memo(function TemperatureDisplay({
       {/* A style-sheet animation, not a scripted one: every card in view changes its number
           on each batch, and starting a scripted animation per card cost more than all the
           rest of the redraw. A new key per change starts it again. */}
-      <span key={change.count} className={change.count === 0 ? 'temperature-value' : 'temperature-value temperature-value-changed'}>
+      <span
+        key={change.count}
+        className={change.count === 0 ? 'temperature-value' : 'temperature-value temperature-value-changed'}
+      >
         {change.shown}
       </span>
       {showUnit && <span className="temperature-unit">°{letter}</span>}

@@ -46,7 +46,9 @@ export function ActiveAlertCard({ alert, unit, onDismiss, ref }: ActiveAlertCard
           <span className="alert-card-temperature" style={{ color }}>
             {value(alert.temperature)}
           </span>
-          <span className="alert-card-limit">/ Limit: {formatAlertLimit(alert.threshold, alert.sensorType, unit, alert.direction)}</span>
+          <span className="alert-card-limit">
+            / Limit: {formatAlertLimit(alert.threshold, alert.sensorType, unit, alert.direction)}
+          </span>
           <span className="alert-card-since">Since {formatReadingTime(alert.timestamp)}</span>
         </div>
         <div className="alert-card-now" data-testid="alert-now">

@@ -2,10 +2,23 @@ import { memo } from 'react';
 import type { AlertEvent } from '../../../state/alertStore';
 import { levelColor, SAFE } from '../../format/colors';
 import { formatReadingTime } from '../../format/time';
-import { capitalized, EVENT_WORDS, formatAlertDate, formatAlertLimit, formatAlertValue, formatDuration } from './alertFormat';
+import {
+  capitalized,
+  EVENT_WORDS,
+  formatAlertDate,
+  formatAlertLimit,
+  formatAlertValue,
+  formatDuration,
+} from './alertFormat';
 
 /** The log of alert events, newest first; a cleared alert shows how long it lasted and its peak. */
-export const EventLogTable = memo(function EventLogTable({ entries, unit }: { entries: readonly AlertEvent[]; unit: string }) {
+export const EventLogTable = memo(function EventLogTable({
+  entries,
+  unit,
+}: {
+  entries: readonly AlertEvent[];
+  unit: string;
+}) {
   return (
     <div className="event-log glass">
       <div className="event-log-scroll">
@@ -52,7 +65,9 @@ export const EventLogTable = memo(function EventLogTable({ entries, unit }: { en
                   <td className="numeric event-log-threshold">
                     {formatAlertLimit(entry.limit, entry.sensorType, unit, entry.direction)}
                   </td>
-                  <td className="numeric event-log-threshold">{entry.durationMs === undefined ? '—' : formatDuration(entry.durationMs)}</td>
+                  <td className="numeric event-log-threshold">
+                    {entry.durationMs === undefined ? '—' : formatDuration(entry.durationMs)}
+                  </td>
                   <td className="numeric event-log-threshold">{entry.peak === undefined ? '—' : value(entry.peak)}</td>
                 </tr>
               );

@@ -20,11 +20,18 @@ export function formatAlertThreshold(celsius: number, unit: string): string {
 
 /** A recorded value in the unit of its type; temperatures in `unit`. Records of old carry no type: temperatures. */
 export function formatAlertValue(value: number, sensorType: SensorType | undefined, unit: string): string {
-  return (sensorType ?? 'temperature') === 'temperature' ? formatTemperature(value, unit) : formatSensorValue(value, sensorType as SensorType);
+  return (sensorType ?? 'temperature') === 'temperature'
+    ? formatTemperature(value, unit)
+    : formatSensorValue(value, sensorType as SensorType);
 }
 
 /** A limit; a low one is marked "▼". */
-export function formatAlertLimit(limit: number, sensorType: SensorType | undefined, unit: string, direction?: LimitDirection): string {
+export function formatAlertLimit(
+  limit: number,
+  sensorType: SensorType | undefined,
+  unit: string,
+  direction?: LimitDirection,
+): string {
   const text =
     (sensorType ?? 'temperature') === 'temperature'
       ? formatAlertThreshold(limit, unit)
@@ -68,7 +75,8 @@ export function sinceRaised(
   const further = alert.direction === 'below' ? Math.min : Math.max;
   let peak = alert.temperature;
   for (const entry of history) {
-    if (entry.timestamp >= alert.timestamp && typeof entry.temperature === 'number') peak = further(peak, entry.temperature);
+    if (entry.timestamp >= alert.timestamp && typeof entry.temperature === 'number')
+      peak = further(peak, entry.temperature);
   }
   const current = typeof latest?.temperature === 'number' ? latest.temperature : null;
   if (current !== null) peak = further(peak, current);

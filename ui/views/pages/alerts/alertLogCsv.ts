@@ -6,7 +6,19 @@ import { EVENT_WORDS } from './alertFormat';
 
 export const ALERT_LOG_FILE_NAME = 'calidra-alerts.csv';
 
-const HEADER = ['time', 'sensor', 'sensor id', 'event', 'level', 'side', 'value', 'limit', 'unit', 'lasted (s)', 'peak'];
+const HEADER = [
+  'time',
+  'sensor',
+  'sensor id',
+  'event',
+  'level',
+  'side',
+  'value',
+  'limit',
+  'unit',
+  'lasted (s)',
+  'peak',
+];
 
 /** Quoted when it holds a separator; a text a spreadsheet would run as a formula is opened with an apostrophe. */
 function textCell(text: string): string {

@@ -25,7 +25,8 @@ export function useRangeHistory(ids: readonly string[], spanMs: number | null, m
         maxPoints: Math.max(1, Math.min(MAX_POINTS, Math.round(maxPoints))),
       }).then(
         (points) => !stopped && setState({ points, error: null }),
-        (error: unknown) => !stopped && setState({ points: {}, error: error instanceof Error ? error.message : String(error) }),
+        (error: unknown) =>
+          !stopped && setState({ points: {}, error: error instanceof Error ? error.message : String(error) }),
       );
     };
     load();

@@ -48,7 +48,8 @@ function latestValues(sensors: readonly SensorInfo[], readings: Readings): numbe
   return values;
 }
 
-const mean = (values: readonly number[]) => (values.length === 0 ? 0 : values.reduce((a, b) => a + b, 0) / values.length);
+const mean = (values: readonly number[]) =>
+  values.length === 0 ? 0 : values.reduce((a, b) => a + b, 0) / values.length;
 
 /**
  * Package power as the metrics record measured it; null when it has no power sensor behind

@@ -11,7 +11,8 @@ export interface StatusLineProps {
 }
 
 function status(warnings: readonly ThresholdWarning[]) {
-  if (warnings.some((warning) => warning.level === 'critical')) return { color: CRITICAL, pulse: true, label: 'Critical' };
+  if (warnings.some((warning) => warning.level === 'critical'))
+    return { color: CRITICAL, pulse: true, label: 'Critical' };
   if (warnings.length > 0) return { color: WARNING, pulse: true, label: 'Warning' };
   return { color: SAFE, pulse: false, label: 'All Systems Normal' };
 }

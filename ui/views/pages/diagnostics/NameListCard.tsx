@@ -14,7 +14,14 @@ interface NameListCardProps {
 }
 
 /** A heading with the number of names, then the names in a scrolling list. */
-export function NameListCard({ title, names, emptyText, size = 'regular', tone = 'plain', explanation }: NameListCardProps) {
+export function NameListCard({
+  title,
+  names,
+  emptyText,
+  size = 'regular',
+  tone = 'plain',
+  explanation,
+}: NameListCardProps) {
   const heading = `${title} (${names.length})`;
   return (
     <GlassCard animate={false} className="diagnostics-card">

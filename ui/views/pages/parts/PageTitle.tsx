@@ -1,4 +1,3 @@
-
 /** A page's own heading with a line that says what the page is for. */
 export function PageTitle({ title, subtitle }: { title: string; subtitle: string }) {
   return (

@@ -18,7 +18,9 @@ function wakeChanged(next: ReadonlyMap<string, SensorReading>, previous: Readonl
 }
 
 function follow(id: string, listener: Listener): () => void {
-  stopWatchingStore ??= sensorStore.subscribe((state, previous) => wakeChanged(state.latestReadings, previous.latestReadings));
+  stopWatchingStore ??= sensorStore.subscribe((state, previous) =>
+    wakeChanged(state.latestReadings, previous.latestReadings),
+  );
   let listeners = followers.get(id);
   if (!listeners) followers.set(id, (listeners = new Set()));
   listeners.add(listener);

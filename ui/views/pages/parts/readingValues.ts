@@ -16,7 +16,11 @@ export function latestValue(latestReadings: LatestReadings, sensor: SensorInfo |
  * A headline figure: null when the machine has no such sensor, so nothing is shown as if
  * measured; otherwise the newest value, or `fallback` until one has arrived.
  */
-export function sensorFigure(latestReadings: LatestReadings, sensor: SensorInfo | undefined, fallback: number): number | null {
+export function sensorFigure(
+  latestReadings: LatestReadings,
+  sensor: SensorInfo | undefined,
+  fallback: number,
+): number | null {
   return sensor ? latestValue(latestReadings, sensor, fallback) : null;
 }
 

@@ -49,8 +49,8 @@ export function AlertTimingCard() {
       </div>
       {error === null ? (
         <p className="settings-hint">
-          An alert is raised once a limit has been passed for the hold time, and clears or steps down once the value is back
-          past the limit by the hysteresis (°C for temperatures). A sensor&apos;s own rule can set both.
+          An alert is raised once a limit has been passed for the hold time, and clears or steps down once the value is
+          back past the limit by the hysteresis (°C for temperatures). A sensor&apos;s own rule can set both.
         </p>
       ) : (
         <p className="threshold-error" role="alert">

@@ -25,9 +25,7 @@ export function HiddenSensorsCard() {
         <p className="settings-hint">No sensor is hidden. A sensor card's menu hides it from every page.</p>
       ) : (
         <>
-          <p className="settings-hint">
-            Left out of every page, figure and alert, but still recorded in the history.
-          </p>
+          <p className="settings-hint">Left out of every page, figure and alert, but still recorded in the history.</p>
           <ul className="hidden-sensor-list">
             {hiddenIds.map((id) => {
               const sensor = known.get(id);

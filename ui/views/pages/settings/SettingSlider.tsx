@@ -17,7 +17,18 @@ interface SettingSliderProps {
 }
 
 /** A labelled range control of a number of seconds. */
-export function SettingSlider({ label, value, min, max, step, onChange, color, hint, emphasis, className }: SettingSliderProps) {
+export function SettingSlider({
+  label,
+  value,
+  min,
+  max,
+  step,
+  onChange,
+  color,
+  hint,
+  emphasis,
+  className,
+}: SettingSliderProps) {
   const id = useId();
   const shown = `${value} seconds`;
   return (

@@ -38,7 +38,10 @@ export const DriveBlock = memo(function DriveBlock({ drive }: { drive: Drive }) 
           <p className="drive-kind">NVMe/SSD Disk Drive Telemetry</p>
         </div>
         {record.health !== null && (
-          <span className="drive-health glass" style={{ color: healthColor, borderColor: `color-mix(in srgb, ${healthColor} 30%, transparent)` }}>
+          <span
+            className="drive-health glass"
+            style={{ color: healthColor, borderColor: `color-mix(in srgb, ${healthColor} 30%, transparent)` }}
+          >
             Health: {Math.round(record.health)}%
           </span>
         )}
@@ -51,8 +54,18 @@ export const DriveBlock = memo(function DriveBlock({ drive }: { drive: Drive }) 
           valueColor={tempColor}
           glowColor={tempColor}
         />
-        <StatCard label="Read Speed" value={figureText(record.readSpeed, throughput)} valueColor={PRIMARY} glowColor={PRIMARY} />
-        <StatCard label="Write Speed" value={figureText(record.writeSpeed, throughput)} valueColor={PRIMARY} glowColor={PRIMARY} />
+        <StatCard
+          label="Read Speed"
+          value={figureText(record.readSpeed, throughput)}
+          valueColor={PRIMARY}
+          glowColor={PRIMARY}
+        />
+        <StatCard
+          label="Write Speed"
+          value={figureText(record.writeSpeed, throughput)}
+          valueColor={PRIMARY}
+          glowColor={PRIMARY}
+        />
         <StatCard label="Total Written" value={figureText(record.written, data)} glowColor={WARNING} />
         <StatCard
           label="Health Status"

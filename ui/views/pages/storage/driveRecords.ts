@@ -2,7 +2,13 @@
 // the figures of each drive picked by sensor type and id fragment.
 import type { SensorInfo } from '../../../state/records';
 import type { SparklinePoint } from '../../charts/Sparkline';
-import { sensorFigure, sharedTimestamps, valuesByTime, type History, type LatestReadings } from '../parts/readingValues';
+import {
+  sensorFigure,
+  sharedTimestamps,
+  valuesByTime,
+  type History,
+  type LatestReadings,
+} from '../parts/readingValues';
 
 export const UNKNOWN_DRIVE = 'Unknown Drive';
 /** The throughput trend is in MB/s of 2^20 bytes. */

@@ -11,7 +11,12 @@ import { installShell, resetPageState, showSensors } from './pageSetup';
 
 const at = new Date(2025, 11, 14, 14, 5, 9).getTime();
 
-function alert(sensorId: string, level: AlertRecord['level'], temperature: number, extra: Partial<AlertRecord> = {}): AlertRecord {
+function alert(
+  sensorId: string,
+  level: AlertRecord['level'],
+  temperature: number,
+  extra: Partial<AlertRecord> = {},
+): AlertRecord {
   return {
     sensorId,
     sensorName: `Sensor ${sensorId}`,
@@ -66,7 +71,11 @@ describe('Alerts page', () => {
     expect(critical.getByText('Since 14:05:09')).toBeTruthy();
     expect(within(card('Sensor b')).getByText('WARNING')).toBeTruthy();
 
-    const [first, second] = logRows().map((row) => within(row).getAllByRole('cell').map((cell) => cell.textContent));
+    const [first, second] = logRows().map((row) =>
+      within(row)
+        .getAllByRole('cell')
+        .map((cell) => cell.textContent),
+    );
     expect(first).toEqual(['14:05:09Dec 14, 2025', 'Sensor a', 'Critical raised', '196.2°F', '194°F', '—', '—']);
     expect(second).toEqual(['14:05:09Dec 14, 2025', 'Sensor b', 'Warning raised', '176.0°F', '167°F', '—', '—']);
   });
@@ -75,7 +84,12 @@ describe('Alerts page', () => {
     setAlerts([alert('a', 'warning', 80.2)]);
     // Set straight into the store, so the alert engine does not re-evaluate the record.
     const history = [reading('a', 90, at - 1000), reading('a', 87.5, at + 1000), reading('a', 85.8, at + 2000)];
-    act(() => sensorStore.setState({ history: new Map([['a', history]]), latestReadings: new Map([['a', history[2] as SensorReading]]) }));
+    act(() =>
+      sensorStore.setState({
+        history: new Map([['a', history]]),
+        latestReadings: new Map([['a', history[2] as SensorReading]]),
+      }),
+    );
     render(<AlertsPage />);
     const shown = within(card('Sensor a'));
     expect(shown.getByText('80.2°C')).toBeTruthy();
@@ -106,7 +120,9 @@ describe('Alerts page', () => {
   });
 
   it('shows every log entry, also two of one sensor at the same time', () => {
-    const entries = Array.from({ length: 100 }, (_, i) => alert('a', i % 2 ? 'warning' : 'critical', 80, { timestamp: at + Math.floor(i / 2) }));
+    const entries = Array.from({ length: 100 }, (_, i) =>
+      alert('a', i % 2 ? 'warning' : 'critical', 80, { timestamp: at + Math.floor(i / 2) }),
+    );
     setAlerts([], entries);
     render(<AlertsPage />);
     expect(logRows()).toHaveLength(100);
@@ -116,7 +132,8 @@ describe('Alerts page', () => {
     const sensors = [sensor('t1', 'temperature', { name: 'Core A' }), sensor('t2', 'temperature', { name: 'Core B' })];
     showSensors(sensors);
     render(<AlertsPage />);
-    const batch = (a: number, b: number) => act(() => sensorStore.getState().addReadings([reading('t1', a), reading('t2', b)]));
+    const batch = (a: number, b: number) =>
+      act(() => sensorStore.getState().addReadings([reading('t1', a), reading('t2', b)]));
 
     batch(80, 85);
     const cards = () => screen.getAllByRole('article').map((element) => element.getAttribute('aria-label'));
@@ -136,10 +153,16 @@ describe('Alerts page', () => {
     expect(cards()).toEqual(['Core A', 'Core B']);
   });
 
-  it('logs a fan rule\'s raise and clearance with how long it lasted and its lowest value, and exports the log', async () => {
+  it("logs a fan rule's raise and clearance with how long it lasted and its lowest value, and exports the log", async () => {
     const shell = installShell();
     shell.invoke.mockImplementation((command: string) =>
-      Promise.resolve(command === 'export_alert_log_csv' ? { savedTo: '/home/me/calidra-alerts.csv' } : command === 'get_sensors' ? [] : null),
+      Promise.resolve(
+        command === 'export_alert_log_csv'
+          ? { savedTo: '/home/me/calidra-alerts.csv' }
+          : command === 'get_sensors'
+            ? []
+            : null,
+      ),
     );
     act(() => settingsStore.getState().updateAlertRule('fan', { below: { warning: 600, critical: 200 } }));
     showSensors([sensor('fan', 'fan', { name: '=Pump' })]);
@@ -150,7 +173,11 @@ describe('Alerts page', () => {
     expect(shown.getByText('/ Limit: ▼ 200 RPM')).toBeTruthy();
     act(() => sensorStore.getState().addReadings([reading('fan', 1100)]));
 
-    const rows = logRows().map((row) => within(row).getAllByRole('cell').map((cell) => cell.textContent));
+    const rows = logRows().map((row) =>
+      within(row)
+        .getAllByRole('cell')
+        .map((cell) => cell.textContent),
+    );
     expect(rows.map((cells) => cells.slice(1))).toEqual([
       ['=Pump', 'Critical cleared', '1100 RPM', '▼ 200 RPM', expect.stringMatching(/ s$/), '0 RPM'],
       ['=Pump', 'Critical raised', '0 RPM', '▼ 200 RPM', '—', '—'],
@@ -166,10 +193,12 @@ describe('Alerts page', () => {
     expect(lines).toHaveLength(4);
   });
 
-  it('downloads a log too large for the browser shell\'s command', async () => {
+  it("downloads a log too large for the browser shell's command", async () => {
     const shell = installShell();
     shell.invoke.mockImplementation((command: string) =>
-      command === 'export_alert_log_csv' ? Promise.reject(new Error('Request body too large')) : Promise.resolve(command === 'get_sensors' ? [] : null),
+      command === 'export_alert_log_csv'
+        ? Promise.reject(new Error('Request body too large'))
+        : Promise.resolve(command === 'get_sensors' ? [] : null),
     );
     const downloaded: string[] = [];
     Object.assign(URL, { createObjectURL: () => 'blob:alerts', revokeObjectURL: () => {} });

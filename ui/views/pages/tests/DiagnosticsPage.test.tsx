@@ -32,14 +32,17 @@ function diagnostics(extra: Partial<BridgeDiagnostics> = {}): BridgeDiagnostics 
 
 /** A desktop shell whose `get_diagnostics` answers with `answer()` at the time of each call. */
 function installShell(answer: () => Promise<unknown>) {
-  const invoke = vi.fn((command: string) => (command === 'get_diagnostics' ? answer() : Promise.reject(new Error(command))));
+  const invoke = vi.fn((command: string) =>
+    command === 'get_diagnostics' ? answer() : Promise.reject(new Error(command)),
+  );
   window.calidraShell = { invoke, listen: vi.fn() };
   return invoke;
 }
 
 const tick = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
 /** What the Sensor Bridge card shows under `label`. */
-const item = (label: string) => (screen.getByText(label, { selector: 'dt' }).nextElementSibling as HTMLElement).textContent;
+const item = (label: string) =>
+  (screen.getByText(label, { selector: 'dt' }).nextElementSibling as HTMLElement).textContent;
 const listCard = (name: RegExp) => within(screen.getByRole('region', { name }));
 
 beforeEach(() => void vi.useFakeTimers());
@@ -139,7 +142,11 @@ describe('Diagnostics page', () => {
       'Elevated (Admin)',
       'Launch Failed',
     ]);
-    expect([item('Bridge PID'), item('Bridge Path'), item('Last Refresh')]).toEqual(['N/A', 'Not found', 'NeverPoll #0']);
+    expect([item('Bridge PID'), item('Bridge Path'), item('Last Refresh')]).toEqual([
+      'N/A',
+      'Not found',
+      'NeverPoll #0',
+    ]);
     expect(screen.getByText('2').getAttribute('data-failing')).toBe('true');
     expect(listCard(/^Detected Hardware \(0\)/).getByText('No hardware detected')).toBeTruthy();
     expect(listCard(/^All Sensors \(0\)/).getByText('No sensors discovered')).toBeTruthy();
@@ -182,7 +189,9 @@ describe('Diagnostics page', () => {
 
   it('puts a failure above the last record and takes it away at the next answer', async () => {
     let fail = false;
-    installShell(() => (fail ? Promise.reject(new Error('back end gone')) : Promise.resolve(diagnostics({ sensorCount: 3 }))));
+    installShell(() =>
+      fail ? Promise.reject(new Error('back end gone')) : Promise.resolve(diagnostics({ sensorCount: 3 })),
+    );
     render(<DiagnosticsPage />);
     await tick(0);
 
@@ -191,7 +200,9 @@ describe('Diagnostics page', () => {
     const error = screen.getByRole('alert');
     expect(error.textContent).toBe('Failed to fetch diagnostics: back end gone');
     expect(item('Active Sensors')).toBe('3');
-    expect(error.compareDocumentPosition(screen.getByText('Active Sensors')) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+    expect(
+      error.compareDocumentPosition(screen.getByText('Active Sensors')) & Node.DOCUMENT_POSITION_FOLLOWING,
+    ).toBeTruthy();
 
     fail = false;
     await tick(2000);

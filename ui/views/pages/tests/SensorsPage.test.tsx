@@ -28,9 +28,14 @@ function stats(): Record<string, SensorStats> {
 }
 
 const limitsOf = (name: string) =>
-  screen.getByRole('button', { name: `Set limits for ${name}` }).querySelector('.sensor-table-limits-text')?.textContent;
+  screen.getByRole('button', { name: `Set limits for ${name}` }).querySelector('.sensor-table-limits-text')
+    ?.textContent;
 
-const names = () => screen.getAllByRole('row').slice(1).map((row) => row.querySelector('th')?.textContent);
+const names = () =>
+  screen
+    .getAllByRole('row')
+    .slice(1)
+    .map((row) => row.querySelector('th')?.textContent);
 
 let shell: ReturnType<typeof installShell>;
 let answer = stats();
@@ -105,12 +110,14 @@ describe('SensorsPage', () => {
     expect(names()).toEqual(['Chassis Fan', 'GPU Core', 'ProcessorCPU Package']);
   });
 
-  it('edits a sensor\'s rule from its row, with the recorded range and the limit fields\' messages', async () => {
+  it("edits a sensor's rule from its row, with the recorded range and the limit fields' messages", async () => {
     render(<SensorsPage />, { wrapper: MemoryRouter });
     expect(limitsOf('Chassis Fan')).toBe('—');
     fireEvent.click(screen.getByRole('button', { name: 'Set limits for Chassis Fan' }));
     const dialog = screen.getByRole('dialog', { name: 'Limits for Chassis Fan' });
-    await waitFor(() => expect(screen.getByTestId('rule-editor-range').textContent).toBe('Last hour: 700 RPM – 1500 RPM'));
+    await waitFor(() =>
+      expect(screen.getByTestId('rule-editor-range').textContent).toBe('Last hour: 700 RPM – 1500 RPM'),
+    );
 
     const input = (label: string) => screen.getByLabelText(label) as HTMLInputElement;
     fireEvent.change(input('Low warning'), { target: { value: '200' } });
@@ -131,7 +138,7 @@ describe('SensorsPage', () => {
     expect(screen.queryByRole('dialog')).toBeNull();
   });
 
-  it('keeps a temperature\'s high limits in its threshold pair, typed in the chosen unit', () => {
+  it("keeps a temperature's high limits in its threshold pair, typed in the chosen unit", () => {
     act(() => settingsStore.getState().setTemperatureUnit('F'));
     render(<SensorsPage />, { wrapper: MemoryRouter });
     expect(limitsOf('CPU Package')).toBe('▲ 167.0°F / 194.0°F');
@@ -161,7 +168,9 @@ describe('SensorsPage', () => {
     render(<SensorsPage />, { wrapper: MemoryRouter });
     screen.getByRole('button', { name: 'Set limits for Chassis Fan' }).focus();
     fireEvent.click(screen.getByRole('button', { name: 'Set limits for Chassis Fan' }));
-    await waitFor(() => expect(screen.getByTestId('rule-editor-range').textContent).toBe('Since this page opened: 850 RPM – 1320 RPM'));
+    await waitFor(() =>
+      expect(screen.getByTestId('rule-editor-range').textContent).toBe('Since this page opened: 850 RPM – 1320 RPM'),
+    );
     expect(document.activeElement).toBe(screen.getByRole('dialog'));
     fireEvent.click(screen.getByRole('button', { name: 'Done' }));
     expect(document.activeElement).toBe(screen.getByRole('button', { name: 'Set limits for Chassis Fan' }));

@@ -40,8 +40,16 @@ describe('threshold texts', () => {
 
   it('reports "Invalid thresholds." for an error without a message', () => {
     const texts = { warning: '1', critical: '2' };
-    expect(commitThresholdTexts(texts, 'C', () => { throw new Error(''); })).toBe(INVALID_MESSAGE);
-    expect(commitThresholdTexts(texts, 'C', () => { throw 'nope'; })).toBe(INVALID_MESSAGE);
+    expect(
+      commitThresholdTexts(texts, 'C', () => {
+        throw new Error('');
+      }),
+    ).toBe(INVALID_MESSAGE);
+    expect(
+      commitThresholdTexts(texts, 'C', () => {
+        throw 'nope';
+      }),
+    ).toBe(INVALID_MESSAGE);
   });
 });
 
@@ -143,7 +151,7 @@ describe('Settings page controls', () => {
 });
 
 describe('alert timing card', () => {
-  it('commits the hold time and hysteresis defaults on Enter or leaving a field, with the limit fields\' messages', () => {
+  it("commits the hold time and hysteresis defaults on Enter or leaving a field, with the limit fields' messages", () => {
     render(<SettingsPage />);
     const hold = screen.getByLabelText('Hold time (s)') as HTMLInputElement;
     const margin = screen.getByLabelText("Hysteresis (sensor's unit)") as HTMLInputElement;

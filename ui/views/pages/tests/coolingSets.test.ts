@@ -37,11 +37,7 @@ describe('rpmPoints', () => {
       ['a', [reading('a', 1000, 1), reading('a', 1100, 2), reading('a', 1200, 2)]],
       ['b', [reading('b', 900, 2), reading('b', null, 3)]],
     ]);
-    expect(rpmPoints(fans, history)).toEqual([
-      { time: 1, a: 1000 },
-      { time: 2, a: 1100, b: 900 },
-      { time: 3 },
-    ]);
+    expect(rpmPoints(fans, history)).toEqual([{ time: 1, a: 1000 }, { time: 2, a: 1100, b: 900 }, { time: 3 }]);
   });
 
   it('keeps the newest 60 timestamps of all fans together', () => {

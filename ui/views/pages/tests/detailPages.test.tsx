@@ -74,11 +74,14 @@ describe('Storage page', () => {
     sensor(id, type, { category: 'Storage', hardwareName });
 
   it('shows one block per drive with the health badge coloured by the unrounded value', () => {
-    showSensors([disk('a-temp', 'temperature', 'Disk A'), disk('a-health', 'load', 'Disk A'), disk('x-temp', 'temperature', '')], {
-      'a-temp': 50.1,
-      'a-health': 79.6,
-      'x-temp': 50,
-    });
+    showSensors(
+      [disk('a-temp', 'temperature', 'Disk A'), disk('a-health', 'load', 'Disk A'), disk('x-temp', 'temperature', '')],
+      {
+        'a-temp': 50.1,
+        'a-health': 79.6,
+        'x-temp': 50,
+      },
+    );
     render(<StoragePage />);
 
     const diskA = within(screen.getByRole('region', { name: 'Disk A' }));
@@ -114,9 +117,12 @@ describe('Storage page', () => {
 
 describe('Cooling page', () => {
   it('draws a gauge per fan, beyond its maximum too, and leaves out sections with nothing in them', () => {
-    showSensors([sensor('cooling-fan-cpu', 'fan', { name: 'CPU Fan', category: 'Motherboard' }), sensor('cpu-core-0')], {
-      'cooling-fan-cpu': 3000,
-    });
+    showSensors(
+      [sensor('cooling-fan-cpu', 'fan', { name: 'CPU Fan', category: 'Motherboard' }), sensor('cpu-core-0')],
+      {
+        'cooling-fan-cpu': 3000,
+      },
+    );
     const { container } = render(<CoolingPage />);
 
     expect(screen.getByText('Max: 2200 RPM')).toBeTruthy();
@@ -131,7 +137,11 @@ describe('Cooling page', () => {
   it('lists controllers and trends the fans once they have history', () => {
     const fan = sensor('cooling-pump', 'fan', { name: 'AIO Water Pump', category: 'Motherboard' });
     const control = sensor('cooling-control-pump', 'load', { name: 'Pump Control', category: 'Motherboard' });
-    showSensors([fan, control], { 'cooling-pump': 3000, 'cooling-control-pump': 70 }, new Map([['cooling-pump', [reading('cooling-pump', 3000)]]]));
+    showSensors(
+      [fan, control],
+      { 'cooling-pump': 3000, 'cooling-control-pump': 70 },
+      new Map([['cooling-pump', [reading('cooling-pump', 3000)]]]),
+    );
     render(<CoolingPage />);
     expect(screen.getByText('⚙ PWM Controllers')).toBeTruthy();
     const trend = within(screen.getByRole('region', { name: 'RPM Trend (Last 2 Min)' }));

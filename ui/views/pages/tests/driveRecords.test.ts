@@ -38,7 +38,15 @@ describe('driveRecord', () => {
   const drive = { name: 'Disk A', sensors };
 
   it('picks each figure by type and id fragment', () => {
-    const values = { 'd-read-rate': 7, 'd-temp': 41, 'd-read': 262_144_000, 'd-write': 10, 'd-written': 1234, 'd-health': 79.6, 'd-spare': 55 };
+    const values = {
+      'd-read-rate': 7,
+      'd-temp': 41,
+      'd-read': 262_144_000,
+      'd-write': 10,
+      'd-written': 1234,
+      'd-health': 79.6,
+      'd-spare': 55,
+    };
     const latest = new Map(Object.entries(values).map(([id, value]) => [id, reading(id, value)]));
     expect(driveRecord(drive, latest, new Map())).toMatchObject({
       temp: 41,
@@ -53,8 +61,21 @@ describe('driveRecord', () => {
 
   it('has no figure for a sensor the drive lacks; one that exists but has not reported reads its default', () => {
     const onlyTemperature = driveRecord({ name: 'Bare', sensors: [storage('t', 'temperature')] }, new Map(), new Map());
-    expect(onlyTemperature).toMatchObject({ temp: 0, readSpeed: null, writeSpeed: null, written: null, health: null, spare: null });
-    expect(driveRecord(drive, new Map(), new Map())).toMatchObject({ temp: 0, readSpeed: 0, written: 0, health: 100, spare: 100 });
+    expect(onlyTemperature).toMatchObject({
+      temp: 0,
+      readSpeed: null,
+      writeSpeed: null,
+      written: null,
+      health: null,
+      spare: null,
+    });
+    expect(driveRecord(drive, new Map(), new Map())).toMatchObject({
+      temp: 0,
+      readSpeed: 0,
+      written: 0,
+      health: 100,
+      spare: 100,
+    });
   });
 
   it('plots read and write in MB/s over their shared timestamps, 0 where a side has no value', () => {
@@ -72,7 +93,11 @@ describe('driveRecord', () => {
 
   it('keeps the newest 60 timestamps and plots write at 0 without a write sensor', () => {
     const reads = Array.from({ length: 65 }, (_, i) => reading('r-read', MB, i));
-    const record = driveRecord({ name: 'R', sensors: [storage('r-read', 'throughput')] }, new Map(), new Map([['r-read', reads]]));
+    const record = driveRecord(
+      { name: 'R', sensors: [storage('r-read', 'throughput')] },
+      new Map(),
+      new Map([['r-read', reads]]),
+    );
     expect(record.throughputData).toHaveLength(60);
     expect(record.throughputData[0]?.time).toBe(5);
     expect(record.throughputData.every((point) => point.write === 0 && point.read === 1)).toBe(true);

@@ -73,16 +73,28 @@ describe('pickGpuSensors', () => {
   it('borrows the first CPU temperature when the GPU has none, and only then', () => {
     const sensors = [sensor('cpu-load', 'load'), cpuTemp('cpu-a'), cpuTemp('cpu-b'), gpu('gpu-load-core', 'load')];
     expect(pickedIds(sensors)).toMatchObject({ temperature: 'cpu-a', isFallbackTemp: true });
-    expect(pickedIds([...sensors, gpu('gpu-t', 'temperature')])).toMatchObject({ temperature: 'gpu-t', isFallbackTemp: false });
+    expect(pickedIds([...sensors, gpu('gpu-t', 'temperature')])).toMatchObject({
+      temperature: 'gpu-t',
+      isFallbackTemp: false,
+    });
     expect(pickedIds([gpu('gpu-load-core', 'load')])).toMatchObject({ temperature: undefined, isFallbackTemp: false });
   });
 });
 
 describe('deriveGpuFigures', () => {
-  const sensors = [cpuTemp('cpu-a'), gpu('gpu-load-core', 'load', { name: 'GPU Core Load' }), gpu('gpu-power', 'power')];
+  const sensors = [
+    cpuTemp('cpu-a'),
+    gpu('gpu-load-core', 'load', { name: 'GPU Core Load' }),
+    gpu('gpu-power', 'power'),
+  ];
 
   it('reads values and labels a borrowed temperature "GPU Temp (CPU Die)"', () => {
-    const figures = deriveGpuFigures(pickGpuSensors(sensors), latest({ 'cpu-a': 50, 'gpu-load-core': 40 }), new Map(), 'F');
+    const figures = deriveGpuFigures(
+      pickGpuSensors(sensors),
+      latest({ 'cpu-a': 50, 'gpu-load-core': 40 }),
+      new Map(),
+      'F',
+    );
     expect(figures).toMatchObject({
       coreTemp: 50,
       coreLoad: 40,

@@ -71,17 +71,37 @@ export function RuleEditorDialog({ sensor, onClose }: RuleEditorDialogProps) {
   // to today's defaults.
   const changed = (Object.keys(texts) as (keyof RuleTexts)[]).some((field) => texts[field] !== stored[field]);
   const commit = () => {
-    if (changed) setError(commitRuleTexts(texts, sensor, unit, (next, nextPair) => updateAlertRule(sensor.id, next, nextPair)));
+    if (changed)
+      setError(commitRuleTexts(texts, sensor, unit, (next, nextPair) => updateAlertRule(sensor.id, next, nextPair)));
   };
-  const field = (name: keyof RuleTexts, label: string, tone: 'warning' | 'critical' | 'plain', placeholder?: string) => (
-    <LimitInput label={label} tone={tone} value={texts[name]} onChange={edit(name)} onCommit={commit} placeholder={placeholder} />
+  const field = (
+    name: keyof RuleTexts,
+    label: string,
+    tone: 'warning' | 'critical' | 'plain',
+    placeholder?: string,
+  ) => (
+    <LimitInput
+      label={label}
+      tone={tone}
+      value={texts[name]}
+      onChange={edit(name)}
+      onCommit={commit}
+      placeholder={placeholder}
+    />
   );
 
   // On the document's body: a page's entrance transform would otherwise pin the fixed
   // backdrop to the page instead of the window.
   return createPortal(
     <div className="rule-editor-backdrop" onMouseDown={(event) => event.target === event.currentTarget && onClose()}>
-      <div ref={dialogRef} tabIndex={-1} className="rule-editor glass" role="dialog" aria-modal="true" aria-labelledby={titleId}>
+      <div
+        ref={dialogRef}
+        tabIndex={-1}
+        className="rule-editor glass"
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={titleId}
+      >
         <header className="rule-editor-header">
           <h2 id={titleId}>Limits for {sensor.name}</h2>
           <p className="rule-editor-sensor">{sensor.hardwareName}</p>
@@ -108,7 +128,12 @@ export function RuleEditorDialog({ sensor, onClose }: RuleEditorDialogProps) {
           <legend>Timing</legend>
           <div className="threshold-fields">
             {field('holdSeconds', 'Hold time (s)', 'plain', `Default: ${defaultHold}`)}
-            {field('hysteresis', `Hysteresis (${unitName})`, 'plain', `Default: ${marginText(defaultHysteresis, typingUnit(sensor, unit))}`)}
+            {field(
+              'hysteresis',
+              `Hysteresis (${unitName})`,
+              'plain',
+              `Default: ${marginText(defaultHysteresis, typingUnit(sensor, unit))}`,
+            )}
           </div>
         </fieldset>
 

@@ -4,7 +4,13 @@
 import type { AlertRule, LevelLimits } from '../../../state/alertRules';
 import type { SensorInfo } from '../../../state/records';
 import type { ThresholdPair } from '../../../state/thresholds';
-import { limitText, limitToCelsius, NOT_NUMERIC_MESSAGE, readLimitText, updateOrMessage } from '../../format/limitTexts';
+import {
+  limitText,
+  limitToCelsius,
+  NOT_NUMERIC_MESSAGE,
+  readLimitText,
+  updateOrMessage,
+} from '../../format/limitTexts';
 
 export interface RuleTexts {
   aboveWarning: string;
@@ -21,7 +27,8 @@ export function typingUnit(sensor: Pick<SensorInfo, 'sensorType'>, unit: string)
 }
 
 /** A margin is a difference, so Fahrenheit scales it without the offset. */
-export const marginText = (margin: number, unit: string): string => String(unit === 'F' ? Math.round(margin * 18) / 10 : margin);
+export const marginText = (margin: number, unit: string): string =>
+  String(unit === 'F' ? Math.round(margin * 18) / 10 : margin);
 const marginValue = (typed: number, unit: string) => (unit === 'F' ? (typed * 5) / 9 : typed);
 
 export function ruleTexts(
@@ -31,7 +38,8 @@ export function ruleTexts(
   unit: string,
 ): RuleTexts {
   const typing = typingUnit(sensor, unit);
-  const text = (value: number | null | undefined) => (value === null || value === undefined ? '' : limitText(value, typing));
+  const text = (value: number | null | undefined) =>
+    value === null || value === undefined ? '' : limitText(value, typing);
   const above = sensor.sensorType === 'temperature' ? temperaturePair : rule?.above;
   return {
     aboveWarning: text(above?.warning),
@@ -84,7 +92,10 @@ export function commitRuleTexts(
       if (above) rule.above = above;
       return updateOrMessage(() => update(rule));
     }
-    const pair = { warning: limitToCelsius(number(texts.aboveWarning), typing), critical: limitToCelsius(number(texts.aboveCritical), typing) };
+    const pair = {
+      warning: limitToCelsius(number(texts.aboveWarning), typing),
+      critical: limitToCelsius(number(texts.aboveCritical), typing),
+    };
     return updateOrMessage(() => update(rule, pair));
   } catch (error) {
     if (error instanceof NotNumeric) return NOT_NUMERIC_MESSAGE;
