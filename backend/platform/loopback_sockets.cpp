@@ -5,6 +5,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/loopback_addressing.hpp"
 #include "platform/native_socket.hpp"
 
 namespace calidra::platform {
@@ -24,8 +25,20 @@ TcpStream::~TcpStream() {
     close_native_socket(handle_);
 }
 
+Ipv4Endpoint TcpStream::local_endpoint() const {
+    return ipv4_endpoint(handle_, false);
+}
+
+Ipv4Endpoint TcpStream::peer_endpoint() const {
+    return ipv4_endpoint(handle_, true);
+}
+
 LoopbackListener::~LoopbackListener() {
     close_native_socket(handle_);
+}
+
+std::uint16_t LoopbackListener::port() const {
+    return ipv4_endpoint(handle_, false).port;
 }
 
 std::optional<ConnectionEnds> connection_ends(const TcpStream& connection) {

@@ -8,15 +8,12 @@
 #include <cerrno>
 #include <system_error>
 
+#include "platform/loopback_addressing.hpp"
 #include "platform/loopback_sockets.hpp"
 #include "platform/native_socket.hpp"
 
 namespace calidra::platform {
 namespace {
-
-[[noreturn]] void throw_errno() {
-    throw std::system_error(errno, std::system_category());
-}
 
 int fd(NativeSocket handle) {
     return static_cast<int>(handle);
@@ -24,28 +21,16 @@ int fd(NativeSocket handle) {
 
 void set_descriptor_blocking(NativeSocket handle, bool blocking) {
     const int flags = fcntl(fd(handle), F_GETFL);
-    if (flags < 0) throw_errno();
+    if (flags < 0) throw_last_socket_error();
     const int wanted = blocking ? flags & ~O_NONBLOCK : flags | O_NONBLOCK;
-    if (fcntl(fd(handle), F_SETFL, wanted) < 0) throw_errno();
-}
-
-sockaddr_in loopback_address(std::uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
-template <typename GetName>
-Ipv4Endpoint endpoint_of(NativeSocket handle, GetName get_name) {
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    if (get_name(fd(handle), reinterpret_cast<sockaddr*>(&address), &length) < 0) throw_errno();
-    return {ntohl(address.sin_addr.s_addr), ntohs(address.sin_port)};
+    if (fcntl(fd(handle), F_SETFL, wanted) < 0) throw_last_socket_error();
 }
 
 }  // namespace
+
+void throw_last_socket_error() {
+    throw std::system_error(errno, std::system_category());
+}
 
 void close_native_socket(NativeSocket handle) noexcept {
     if (handle != kNoSocket) ::close(fd(handle));
@@ -53,14 +38,14 @@ void close_native_socket(NativeSocket handle) noexcept {
 
 TcpStream TcpStream::connect_loopback(std::uint16_t port) {
     TcpStream stream(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (stream.handle_ < 0) throw_errno();
+    if (stream.handle_ < 0) throw_last_socket_error();
     const auto address = loopback_address(port);
     int result = 0;
     do {
         result = ::connect(fd(stream.handle_), reinterpret_cast<const sockaddr*>(&address),
                            sizeof address);
     } while (result < 0 && errno == EINTR);
-    if (result < 0) throw_errno();
+    if (result < 0) throw_last_socket_error();
     return stream;
 }
 
@@ -70,7 +55,7 @@ void TcpStream::set_blocking(bool blocking) {
 
 TcpStream TcpStream::duplicate() const {
     const int copy = fcntl(fd(handle_), F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) throw_errno();
+    if (copy < 0) throw_last_socket_error();
     return TcpStream(copy);
 }
 
@@ -78,7 +63,7 @@ std::size_t TcpStream::read_some(std::span<char> buffer) {
     while (true) {
         const ssize_t count = ::recv(fd(handle_), buffer.data(), buffer.size(), 0);
         if (count >= 0) return static_cast<std::size_t>(count);
-        if (errno != EINTR) throw_errno();
+        if (errno != EINTR) throw_last_socket_error();
     }
 }
 
@@ -87,7 +72,7 @@ void TcpStream::write_all(std::string_view bytes) {
         const ssize_t count = ::send(fd(handle_), bytes.data(), bytes.size(), MSG_NOSIGNAL);
         if (count < 0) {
             if (errno == EINTR) continue;
-            throw_errno();
+            throw_last_socket_error();
         }
         bytes.remove_prefix(static_cast<std::size_t>(count));
     }
@@ -97,17 +82,9 @@ void TcpStream::shutdown_both() noexcept {
     if (handle_ != kNoSocket) ::shutdown(fd(handle_), SHUT_RDWR);
 }
 
-Ipv4Endpoint TcpStream::local_endpoint() const {
-    return endpoint_of(handle_, ::getsockname);
-}
-
-Ipv4Endpoint TcpStream::peer_endpoint() const {
-    return endpoint_of(handle_, ::getpeername);
-}
-
 LoopbackListener::LoopbackListener() {
     handle_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (handle_ < 0) throw_errno();
+    if (handle_ < 0) throw_last_socket_error();
     const auto address = loopback_address(0);
     if (bind(fd(handle_), reinterpret_cast<const sockaddr*>(&address), sizeof address) < 0 ||
         listen(fd(handle_), SOMAXCONN) < 0) {
@@ -115,10 +92,6 @@ LoopbackListener::LoopbackListener() {
         close_native_socket(handle_);
         throw std::system_error(error, std::system_category());
     }
-}
-
-std::uint16_t LoopbackListener::port() const {
-    return endpoint_of(handle_, ::getsockname).port;
 }
 
 void LoopbackListener::set_blocking(bool blocking) {
@@ -130,7 +103,7 @@ std::optional<TcpStream> LoopbackListener::accept() {
         const int connection = ::accept4(fd(handle_), nullptr, nullptr, SOCK_CLOEXEC);
         if (connection >= 0) return TcpStream(connection);
         if (errno == EAGAIN || errno == EWOULDBLOCK) return std::nullopt;
-        if (errno != EINTR) throw_errno();
+        if (errno != EINTR) throw_last_socket_error();
     }
 }
 

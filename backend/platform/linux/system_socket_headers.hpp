@@ -9,4 +9,7 @@ namespace calidra::platform {
 
 using SystemSocket = int;
 
+// Reports the failed call's errno as std::system_error.
+[[noreturn]] void throw_last_socket_error();
+
 }  // namespace calidra::platform

@@ -4,8 +4,11 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include "platform/windows/winsock.hpp"
+
 namespace calidra::platform {
 
 using SystemSocket = SOCKET;
+using windows::throw_last_socket_error;
 
 }  // namespace calidra::platform

@@ -4,6 +4,7 @@
 #include <climits>
 #include <system_error>
 
+#include "platform/loopback_addressing.hpp"
 #include "platform/loopback_sockets.hpp"
 #include "platform/native_socket.hpp"
 #include "platform/windows/winsock.hpp"
@@ -39,23 +40,6 @@ void keep_from_launched_programs(SOCKET socket) {
 void set_socket_blocking(NativeSocket handle, bool blocking) {
     u_long non_blocking = blocking ? 0 : 1;
     if (ioctlsocket(socket_of(handle), FIONBIO, &non_blocking) != 0) throw_last_socket_error();
-}
-
-sockaddr_in loopback_address(std::uint16_t port) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return address;
-}
-
-template <typename GetName>
-Ipv4Endpoint endpoint_of(NativeSocket handle, GetName get_name) {
-    sockaddr_in address{};
-    int length = sizeof address;
-    if (get_name(socket_of(handle), reinterpret_cast<sockaddr*>(&address), &length) != 0)
-        throw_last_socket_error();
-    return {ntohl(address.sin_addr.s_addr), ntohs(address.sin_port)};
 }
 
 }  // namespace
@@ -125,14 +109,6 @@ void TcpStream::shutdown_both() noexcept {
     CancelIoEx(reinterpret_cast<HANDLE>(socket_of(handle_)), nullptr);
 }
 
-Ipv4Endpoint TcpStream::local_endpoint() const {
-    return endpoint_of(handle_, ::getsockname);
-}
-
-Ipv4Endpoint TcpStream::peer_endpoint() const {
-    return endpoint_of(handle_, ::getpeername);
-}
-
 LoopbackListener::LoopbackListener() {
     const SOCKET socket = new_tcp_socket();
     handle_ = native(socket);
@@ -143,10 +119,6 @@ LoopbackListener::LoopbackListener() {
         close_native_socket(handle_);
         throw std::system_error(error, std::system_category());
     }
-}
-
-std::uint16_t LoopbackListener::port() const {
-    return endpoint_of(handle_, ::getsockname).port;
 }
 
 void LoopbackListener::set_blocking(bool blocking) {
