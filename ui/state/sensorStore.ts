@@ -60,13 +60,8 @@ export function createSensorStore(settings: SettingsStore, alerts: AlertStore): 
       set({ latestReadings, history, isLoading: false });
 
       const { thresholds, defaultThresholds, alertRules, alertHoldSeconds, alertHysteresis } = settings.getState();
-      alerts
-        .getState()
-        .evaluateReadings(get().sensors, latestReadings, thresholds, defaultThresholds, {
-          alertRules,
-          alertHoldSeconds,
-          alertHysteresis,
-        });
+      const rules = { alertRules, alertHoldSeconds, alertHysteresis };
+      alerts.getState().evaluateReadings(get().sensors, latestReadings, thresholds, defaultThresholds, rules);
     },
 
     prependHistory(earlier) {
