@@ -11,11 +11,11 @@ export function statValue(page: Page, label: string): Locator {
 }
 
 /** The rail's items as the page draws them, top to bottom, by their accessible names. */
-export function railLabels(page: Page): Promise<string[]> {
-  return page
-    .getByRole('navigation')
-    .getByRole('link')
-    .evaluateAll((links) => links.map((link) => link.getAttribute('aria-label') ?? ''));
+export async function railLabels(page: Page): Promise<string[]> {
+  const links = page.getByRole('navigation').getByRole('link');
+  // Reading them at once would find none while the page is still drawing its first frame.
+  await links.first().waitFor();
+  return links.evaluateAll((found) => found.map((link) => link.getAttribute('aria-label') ?? ''));
 }
 
 export async function saveScreenshot(page: Page, name: string): Promise<void> {
