@@ -250,6 +250,11 @@ export function createAlertStore(now: () => number = Date.now): AlertStore {
     withdrawAlerts(sensorIds) {
       const { activeAlerts, dismissedSensorIds } = get();
       const withdrawn = new Set(sensorIds);
+      // An unwatched sensor's hold timer and peak must not carry over to when it is watched again.
+      for (const sensorId of withdrawn) {
+        conditions.delete(sensorId);
+        episodes.delete(sensorId);
+      }
       const affected =
         activeAlerts.some((alert) => withdrawn.has(alert.sensorId)) ||
         dismissedSensorIds.some((id) => withdrawn.has(id));

@@ -54,6 +54,16 @@ describe('hold time', () => {
     expect(log()).toEqual(['raised warning', 'escalated critical']);
     expect(active()).toMatchObject([{ level: 'critical', temperature: 95, threshold: 90, timestamp: 6000 }]);
   });
+
+  it('a sensor no longer watched starts its hold afresh when it is watched again', () => {
+    const { store, play, log } = engine([sensor('cpu')], { alertHoldSeconds: 5 });
+    play('cpu', [80, 80, 80, 80]);
+    store.getState().withdrawAlerts(['cpu']);
+    play('cpu', [80, 80]);
+    expect(log()).toEqual([]);
+    play('cpu', [80, 80, 80, 80]);
+    expect(log()).toEqual(['raised warning']);
+  });
 });
 
 describe('hysteresis', () => {
