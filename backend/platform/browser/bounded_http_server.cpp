@@ -352,6 +352,7 @@ std::size_t BoundedHttpServer::open_connections() const {
 
 bool BoundedHttpServer::process_and_close_socket(socket_t sock) {
     const auto socket = static_cast<NativeSocket>(sock);
+    browser_system::send_without_delay(socket);
     Connection connection(socket, limits_);
     bool served = false;
     if (admit(connection)) {

@@ -38,6 +38,13 @@ void clear_socket_error();
 ListenFailure last_listen_failure();
 
 // One client's connection, which the server's own thread for it reads and writes.
+
+// Sends each write at once. A response goes out in a few writes (its head, then its body);
+// with Nagle's algorithm the second waits for the acknowledgement of the first, which the
+// client delays by some 40 ms, so every request after the first on a kept-alive connection
+// would take that long.
+void send_without_delay(NativeSocket socket);
+
 enum class SocketWait { readable, writable };
 enum class SocketState { ready, timed_out, gone };
 

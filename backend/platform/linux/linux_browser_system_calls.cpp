@@ -1,3 +1,5 @@
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/random.h>
 #include <sys/socket.h>
@@ -25,6 +27,11 @@ void prepare_listening_socket(NativeSocket socket) {
 // Listening again only changes the backlog.
 void widen_listen_backlog(NativeSocket socket) {
     listen(static_cast<int>(socket), SOMAXCONN);
+}
+
+void send_without_delay(NativeSocket socket) {
+    int yes = 1;
+    setsockopt(static_cast<int>(socket), IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
 }
 
 void clear_socket_error() {

@@ -25,6 +25,12 @@ void prepare_listening_socket(NativeSocket /*socket*/) {}
 // (CPPHTTPLIB_LISTEN_BACKLOG in cmake/WindowsBuild.cmake).
 void widen_listen_backlog(NativeSocket /*socket*/) {}
 
+void send_without_delay(NativeSocket socket) {
+    const BOOL yes = TRUE;
+    setsockopt(static_cast<SOCKET>(socket), IPPROTO_TCP, TCP_NODELAY,
+               reinterpret_cast<const char*>(&yes), sizeof(yes));
+}
+
 void clear_socket_error() {
     WSASetLastError(0);
 }

@@ -17,16 +17,17 @@ constexpr int kSensors = 80;
 constexpr int kKeptAliveRequests = 20;
 
 const std::string& index_html() {
-    static const std::string html = "<!doctype html><html><head><title>Calidra</title></head>"
-                                    "<body><div id=\"root\"></div>" +
-                                    std::string(1500, ' ') + "</body></html>";
+    static const std::string html =
+        "<!doctype html><html><head><title>Calidra</title></head>"
+        "<body><div id=\"root\"></div>" +
+        std::string(1500, ' ') + "</body></html>";
     return html;
 }
 
 FileTable page_files() {
     static const EmbeddedFile files[] = {
-        {"index.html", {reinterpret_cast<const unsigned char*>(index_html().data()),
-                        index_html().size()}},
+        {"index.html",
+         {reinterpret_cast<const unsigned char*>(index_html().data()), index_html().size()}},
     };
     return files;
 }
