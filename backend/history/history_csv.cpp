@@ -46,15 +46,22 @@ std::string_view unit_of(std::string_view sensor_type) {
 
 std::string history_csv(const std::vector<SensorSeries>& series,
                         const std::vector<StoredSensor>& sensors, bool buckets) {
+    // A spike among several readings of one second must not vanish into their mean.
+    std::vector<bool> extremes;
+    for (const auto& one : series)
+        extremes.push_back(buckets ||
+                           std::any_of(one.points.begin(), one.points.end(),
+                                       [](const HistoryPoint& point) { return point.count > 1; }));
     std::string csv = "time";
-    for (const auto& one : series) {
+    for (std::size_t column = 0; column < series.size(); ++column) {
+        const auto& one = series[column];
         const auto known = std::find_if(sensors.begin(), sensors.end(), [&](const StoredSensor& s) {
             return s.id == one.sensor_id;
         });
         std::string title = known == sensors.end() ? one.sensor_id : known->name;
         const auto unit = known == sensors.end() ? std::string_view() : unit_of(known->sensor_type);
         const std::string suffix = unit.empty() ? "" : " (" + std::string(unit) + ")";
-        if (!buckets) {
+        if (!extremes[column]) {
             csv += ',' + csv_field(title + suffix);
             continue;
         }
@@ -75,8 +82,9 @@ std::string history_csv(const std::vector<SensorSeries>& series,
     }
     for (const auto& [time, row] : rows) {
         csv += iso_utc_time(time);
-        for (const auto* point : row) {
-            if (!buckets) {
+        for (std::size_t column = 0; column < row.size(); ++column) {
+            const auto* point = row[column];
+            if (!extremes[column]) {
                 csv += ',' + (point ? number(point->mean) : std::string());
                 continue;
             }

@@ -3,26 +3,13 @@
 #include <algorithm>
 
 #include "history/history_schema.hpp"
+#include "history/tier_store.hpp"
 
 namespace calidra::history {
 namespace {
 
 std::int64_t ceil_div(std::int64_t value, std::int64_t divisor) {
     return (value + divisor - 1) / divisor;
-}
-
-// Raw rows are grouped like buckets, so all three tiers answer with one statement shape.
-std::string range_query(const Tier& tier) {
-    const std::string table = tier.table;
-    // The table names are constants, never outside input.
-    if (table == "raw")
-        return "SELECT t - t % ?4 AS bucket, min(value), avg(value), max(value) FROM ("
-               "SELECT t, value FROM raw WHERE sensor = ?1 AND t >= ?2 AND t < ?3 UNION ALL "
-               "SELECT t, value FROM recent WHERE sensor = ?1 AND t >= ?2 AND t < ?3)"
-               " GROUP BY bucket ORDER BY bucket";
-    return "SELECT t - t % ?4 AS bucket, min(min), CAST(sum(mean * count) AS REAL) / sum(count),"
-           " max(max) FROM " +
-           table + " WHERE sensor = ?1 AND t >= ?2 AND t < ?3 GROUP BY bucket ORDER BY bucket";
 }
 
 }  // namespace
@@ -38,10 +25,14 @@ ReadPlan plan_read(const HistorySettings& settings, std::int64_t from, std::int6
     return {tier, ceil_div(ceil_div(span, max_points), step) * step};
 }
 
+// The raw tier also answers with the open minute's readings, which are not in it yet.
 std::vector<SensorSeries> read_history(Database& db, const ReadPlan& plan,
                                        const std::vector<std::string>& sensor_ids,
                                        std::int64_t from, std::int64_t to) {
-    auto query = db.prepare(range_query(*plan.tier));
+    TierStore tier(db, *plan.tier);
+    const bool raw = std::string_view(plan.tier->name) == "raw";
+    auto recent = db.prepare(
+        "SELECT t, value FROM recent WHERE sensor = ?1 AND t >= ?2 AND t < ?3 ORDER BY t");
     auto find_key = db.prepare("SELECT key FROM sensors WHERE id = ?1");
     std::vector<SensorSeries> series;
     series.reserve(sensor_ids.size());
@@ -52,12 +43,21 @@ std::vector<SensorSeries> read_history(Database& db, const ReadPlan& plan,
         const std::int64_t key = known ? find_key.integer(0) : 0;
         find_key.reset();
         if (!known) continue;
-        query.bind(1, key).bind(2, from).bind(3, to).bind(4, plan.width);
-        while (query.step()) {
-            one.points.push_back({query.integer(0), query.real(1) / kValueScale,
-                                  query.real(2) / kValueScale, query.real(3) / kValueScale});
+        auto points = tier.read(key, from, to);
+        if (raw) {
+            std::vector<StoredPoint> open_minute;
+            recent.bind(1, key).bind(2, from).bind(3, to);
+            while (recent.step()) {
+                const std::int64_t value = recent.integer(1);
+                open_minute.push_back({recent.integer(0), 1, value, value, value});
+            }
+            recent.reset();
+            points = merge_points(points, open_minute);
         }
-        query.reset();
+        for (const auto& group : group_points(points, plan.width))
+            one.points.push_back({group.time, static_cast<double>(group.min) / kValueScale,
+                                  group.mean() / kValueScale,
+                                  static_cast<double>(group.max) / kValueScale, group.count});
     }
     return series;
 }

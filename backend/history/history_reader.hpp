@@ -9,12 +9,13 @@
 
 namespace calidra::history {
 
-// One point of a series: a reading (min, mean and max equal) or a bucket.
+// One point of a series: a reading (min, mean and max equal) or a group of `count` readings.
 struct HistoryPoint {
     std::int64_t time;
     double min;
     double mean;
     double max;
+    std::int64_t count;
 };
 
 struct SensorSeries {

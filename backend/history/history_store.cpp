@@ -59,6 +59,11 @@ void HistoryStore::flush() {
     queue_changed_.wait(lock, [this] { return queue_.empty() && !writing_; });
 }
 
+void HistoryStore::settle() {
+    std::unique_lock lock(queue_mutex_);
+    queue_changed_.wait(lock, [this] { return queue_.empty() && !writing_ && !background_work_; });
+}
+
 std::uint64_t HistoryStore::dropped_batches() const {
     std::lock_guard lock(queue_mutex_);
     return dropped_;
@@ -75,8 +80,14 @@ void HistoryStore::run_writer() {
         std::vector<model::SensorReading> batch;
         {
             std::unique_lock lock(queue_mutex_);
-            queue_changed_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-            if (queue_.empty()) return;
+            queue_changed_.wait(
+                lock, [this] { return stopping_ || !queue_.empty() || background_work_; });
+            if (queue_.empty()) {
+                if (stopping_) return;
+                lock.unlock();
+                background_step();
+                continue;
+            }
             batch = std::move(queue_.front());
             queue_.pop_front();
             writing_ = true;
@@ -112,6 +123,7 @@ void HistoryStore::open_database() {
     } catch (const std::exception& error) {
         handle_failure(error, false, false);
     }
+    update_background_work();
 }
 
 void HistoryStore::write(const std::vector<model::SensorReading>& batch) {
@@ -128,10 +140,39 @@ void HistoryStore::write(const std::vector<model::SensorReading>& batch) {
     }
 }
 
+void HistoryStore::background_step() {
+    try {
+        std::lock_guard lock(db_mutex_);
+        if (writer_) writer_->background_step();
+    } catch (const SqliteError& error) {
+        handle_failure(error, error.corrupt(), error.busy());
+    } catch (const std::exception& error) {
+        handle_failure(error, false, false);
+    }
+    update_background_work();
+}
+
+// Only this thread changes the writer; the flag tells the loop and `settle`.
+void HistoryStore::update_background_work() {
+    bool work = false;
+    {
+        std::lock_guard lock(db_mutex_);
+        work = writer_ && writer_->has_background_work();
+    }
+    {
+        std::lock_guard lock(queue_mutex_);
+        background_work_ = work;
+    }
+    queue_changed_.notify_all();
+}
+
 void HistoryStore::close_database() {
-    std::lock_guard lock(db_mutex_);
-    writer_.reset();
-    db_.reset();
+    {
+        std::lock_guard lock(db_mutex_);
+        writer_.reset();
+        db_.reset();
+    }
+    update_background_work();
 }
 
 // The damaged file keeps its name with the time it was found appended, beside the new

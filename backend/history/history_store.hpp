@@ -27,9 +27,10 @@ class HistoryUnavailable : public std::runtime_error {
 // The readings of every published batch, kept on disk across runs, and the session's
 // figures per sensor. Batches reach a writer thread of its own through a bounded queue,
 // so a slow disk never holds up the publishing thread; a full queue drops the batch and
-// counts it. A file that is no database is moved aside and a new one started; a disk that
-// refuses writes, or another program holding the file, stops the recording until a retry
-// succeeds. Live data is never affected.
+// counts it. While no batch waits, the writer packs the rows of a file written before
+// points were packed, a step at a time. A file that is no database is moved aside and a
+// new one started; a disk that refuses writes, or another program holding the file, stops
+// the recording until a retry succeeds. Live data is never affected.
 class HistoryStore final : public model::ReadingsRecorder {
   public:
     HistoryStore(HistorySettings settings, HistoryWriter::SensorList sensor_list);
@@ -42,6 +43,9 @@ class HistoryStore final : public model::ReadingsRecorder {
     // Returns once every batch queued before the call is written or given up; for tests
     // and benchmarks.
     void flush();
+    // Returns once, besides, the file's background work is done (or it cannot be written);
+    // for tests and benchmarks.
+    void settle();
 
     std::uint64_t dropped_batches() const;
     // Why nothing is recorded now; empty while recording.
@@ -61,6 +65,8 @@ class HistoryStore final : public model::ReadingsRecorder {
     void run_writer();
     void open_database();
     void write(const std::vector<model::SensorReading>& batch);
+    void background_step();
+    void update_background_work();
     void handle_failure(const std::exception& error, bool corrupt, bool busy);
     void close_database();
     bool move_aside();
@@ -74,6 +80,7 @@ class HistoryStore final : public model::ReadingsRecorder {
     std::condition_variable queue_changed_;
     std::deque<std::vector<model::SensorReading>> queue_;
     bool writing_ = false;
+    bool background_work_ = false;
     bool stopping_ = false;
     std::uint64_t dropped_ = 0;
 

@@ -16,30 +16,20 @@ std::int64_t ceil_to(std::int64_t time, std::chrono::milliseconds width) {
     return floor_to(time + width.count() - 1, width);
 }
 
-constexpr const char* kRollMinutes = R"sql(
-INSERT OR REPLACE INTO minute(sensor, t, min, max, mean, count)
-SELECT sensor, t - t % ?3, min(value), max(value), CAST(round(avg(value)) AS INTEGER), count(*)
-FROM raw WHERE sensor IN (SELECT key FROM sensors) AND t >= ?1 AND t < ?2
-GROUP BY sensor, t - t % ?3)sql";
-
-constexpr const char* kRollHours = R"sql(
-INSERT OR REPLACE INTO hour(sensor, t, min, max, mean, count)
-SELECT sensor, t - t % ?3, min(min), max(max),
-       CAST(round(CAST(sum(mean * count) AS REAL) / sum(count)) AS INTEGER), sum(count)
-FROM minute WHERE sensor IN (SELECT key FROM sensors) AND t >= ?1 AND t < ?2
-GROUP BY sensor, t - t % ?3)sql";
-
 }  // namespace
 
 HistoryWriter::HistoryWriter(Database& db, const HistorySettings& settings, SensorList sensor_list)
     : db_(db),
       settings_(settings),
       sensor_list_(std::move(sensor_list)),
+      raw_(db, settings.raw),
+      minute_(db, settings.minute),
+      hour_(db, settings.hour),
+      compaction_due_(mostly_free_pages(db)),
       insert_recent_(
           db.prepare("INSERT OR REPLACE INTO recent(sensor, t, value) VALUES(?1, ?2, ?3)")),
-      move_recent_(db.prepare(
-          "INSERT OR REPLACE INTO raw(sensor, t, value) SELECT sensor, t, value FROM recent "
-          "WHERE t < ?1 OR t >= ?1 + ?2 ORDER BY sensor, t")),
+      take_recent_(db.prepare("SELECT sensor, t, value FROM recent WHERE t < ?1 OR t >= ?1 + ?2 "
+                              "ORDER BY sensor, t")),
       drop_recent_(db.prepare("DELETE FROM recent WHERE t < ?1 OR t >= ?1 + ?2")),
       upsert_sensor_(db.prepare(
           "INSERT INTO sensors(id, name, sensor_type, category, hardware) "
@@ -47,8 +37,7 @@ HistoryWriter::HistoryWriter(Database& db, const HistorySettings& settings, Sens
           "sensor_type = excluded.sensor_type, category = excluded.category, "
           "hardware = excluded.hardware")),
       find_sensor_(db.prepare("SELECT key FROM sensors WHERE id = ?1")),
-      roll_minutes_(db.prepare(kRollMinutes)),
-      roll_hours_(db.prepare(kRollHours)),
+      sensor_keys_(db.prepare("SELECT key FROM sensors ORDER BY key")),
       read_progress_(db.prepare("SELECT until FROM progress WHERE name = ?1")),
       write_progress_(db.prepare("INSERT OR REPLACE INTO progress(name, until) VALUES(?1, ?2)")) {}
 
@@ -111,6 +100,26 @@ void HistoryWriter::write(const std::vector<model::SensorReading>& readings) {
     }
 }
 
+bool HistoryWriter::has_background_work() const {
+    return raw_.has_unpacked_rows() || minute_.has_unpacked_rows() || hour_.has_unpacked_rows() ||
+           compaction_due_;
+}
+
+void HistoryWriter::background_step() {
+    for (auto* tier : {&raw_, &minute_, &hour_}) {
+        if (!tier->has_unpacked_rows()) continue;
+        Transaction transaction(db_);
+        tier->pack_unpacked_rows(settings_.pack_step_rows);
+        transaction.commit();
+        if (!has_background_work()) compaction_due_ = mostly_free_pages(db_);
+        return;
+    }
+    if (compaction_due_) {
+        db_.execute("VACUUM");
+        compaction_due_ = false;
+    }
+}
+
 // Buckets are rebuilt from the finer tier, never added to, so rolling a minute twice is
 // harmless. That is what keeps a clock that jumps back correct: the progress mark moves
 // back with it and the minutes it covers again are recomputed from all their readings.
@@ -120,42 +129,71 @@ void HistoryWriter::roll_up(std::int64_t newest) {
     const auto hour_width = settings_.hour.width;
     const std::int64_t minutes_floor = ceil_to(progress("raw pruned"), minute_width);
     const std::int64_t hours_floor = ceil_to(progress("minute pruned"), hour_width);
-    std::int64_t minutes_until = progress(settings_.minute.table);
-    std::int64_t hours_until = progress(settings_.hour.table);
+    std::int64_t minutes_until = progress(settings_.minute.name);
+    std::int64_t hours_until = progress(settings_.hour.name);
     const std::int64_t open_minute = floor_to(newest, minute_width);
     if (open_minute < minutes_until) {
         const std::int64_t back_to = std::max(open_minute, minutes_floor);
         if (back_to < minutes_until) {
-            set_progress(settings_.minute.table, back_to);
+            set_progress(settings_.minute.name, back_to);
             set_progress(
-                settings_.hour.table,
+                settings_.hour.name,
                 std::min(hours_until, std::max(floor_to(back_to, hour_width), hours_floor)));
         }
         return;
     }
     if (open_minute == minutes_until) return;
-    // Everything but the open minute, also readings a clock set back left behind.
-    move_recent_.bind(1, open_minute).bind(2, minute_width.count());
-    move_recent_.run();
-    drop_recent_.bind(1, open_minute).bind(2, minute_width.count());
-    drop_recent_.run();
-    roll_minutes_.bind(1, std::max(minutes_until, minutes_floor))
-        .bind(2, open_minute)
-        .bind(3, minute_width.count());
-    roll_minutes_.run();
-    set_progress(settings_.minute.table, open_minute);
+    move_recent(open_minute);
+    roll(raw_, minute_, minute_width.count(), std::max(minutes_until, minutes_floor), open_minute);
+    set_progress(settings_.minute.name, open_minute);
 
     const std::int64_t open_hour = floor_to(open_minute, hour_width);
     if (open_hour > hours_until) {
-        roll_hours_.bind(1, std::max(hours_until, hours_floor))
-            .bind(2, open_hour)
-            .bind(3, hour_width.count());
-        roll_hours_.run();
-        set_progress(settings_.hour.table, open_hour);
+        roll(minute_, hour_, hour_width.count(), std::max(hours_until, hours_floor), open_hour);
+        set_progress(settings_.hour.name, open_hour);
     }
-    prune(settings_.raw, newest, "raw pruned");
-    prune(settings_.minute, newest, "minute pruned");
-    prune(settings_.hour, newest, nullptr);
+    prune(raw_, settings_.raw, newest, "raw pruned");
+    prune(minute_, settings_.minute, newest, "minute pruned");
+    prune(hour_, settings_.hour, newest, nullptr);
+}
+
+// Everything but the open minute, also readings a clock set back left behind, goes to
+// the raw tier.
+void HistoryWriter::move_recent(std::int64_t open_minute) {
+    const std::int64_t width = settings_.minute.width.count();
+    std::vector<StoredPoint> readings;
+    std::int64_t sensor = 0;
+    take_recent_.bind(1, open_minute).bind(2, width);
+    while (take_recent_.step()) {
+        if (!readings.empty() && take_recent_.integer(0) != sensor) {
+            raw_.store(sensor, readings);
+            readings.clear();
+        }
+        sensor = take_recent_.integer(0);
+        const std::int64_t value = take_recent_.integer(2);
+        readings.push_back({take_recent_.integer(1), 1, value, value, value});
+    }
+    take_recent_.reset();
+    if (!readings.empty()) raw_.store(sensor, readings);
+    drop_recent_.bind(1, open_minute).bind(2, width);
+    drop_recent_.run();
+}
+
+void HistoryWriter::roll(TierStore& finer, TierStore& coarser, std::int64_t width,
+                         std::int64_t from, std::int64_t to) {
+    std::vector<std::int64_t> sensors;
+    while (sensor_keys_.step())
+        sensors.push_back(sensor_keys_.integer(0));
+    sensor_keys_.reset();
+    for (const std::int64_t sensor : sensors) {
+        const auto points = finer.read(sensor, from, to);
+        if (points.empty()) continue;
+        std::vector<StoredPoint> buckets;
+        for (const auto& group : group_points(points, width))
+            buckets.push_back(
+                {group.time, group.count, group.min, std::llround(group.mean()), group.max});
+        coarser.store(sensor, buckets);
+    }
 }
 
 // Read from the file once, then kept here: this writer is the file's only one.
@@ -174,15 +212,10 @@ void HistoryWriter::set_progress(const std::string& name, std::int64_t until) {
     progress_[name] = until;
 }
 
-void HistoryWriter::prune(const Tier& tier, std::int64_t newest, const char* mark) {
-    const std::string table = tier.table;
+void HistoryWriter::prune(TierStore& store, const Tier& tier, std::int64_t newest,
+                          const char* mark) {
     const std::int64_t cutoff = newest - tier.retention.count();
-    // The table name is one of three constants, never outside input.
-    auto remove =
-        db_.prepare("DELETE FROM " + table + " WHERE (sensor, t) IN (SELECT sensor, t FROM " +
-                    table + " WHERE sensor IN (SELECT key FROM sensors) AND t < ?1 LIMIT ?2)");
-    remove.bind(1, cutoff).bind(2, settings_.prune_step_rows);
-    remove.run();
+    store.prune(cutoff, settings_.prune_step_rows);
     if (mark != nullptr && cutoff > progress(mark)) set_progress(mark, cutoff);
 }
 

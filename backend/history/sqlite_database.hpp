@@ -61,6 +61,7 @@ class Statement {
     Statement& bind(int index, std::int64_t value);
     Statement& bind(int index, double value);
     Statement& bind(int index, std::string_view value);
+    Statement& bind_blob(int index, std::string_view bytes);
     // True while a row is available; false once the statement is done.
     bool step();
     // Runs a statement that returns no rows, then resets it for the next use. Bindings stay
@@ -71,6 +72,8 @@ class Statement {
     std::int64_t integer(int column) const;
     double real(int column) const;
     std::string text(int column) const;
+    // Valid until the statement steps again or is reset.
+    std::string_view blob(int column) const;
     bool is_null(int column) const;
 
   private:

@@ -50,8 +50,7 @@ TEST(HistoryKill, SigkillMidWriteLosesAtMostTheBatchInProgress) {
     ASSERT_TRUE(WIFSIGNALED(status));
 
     auto db = open_history_database(file);
-    const auto rows =
-        query_integer(*db, "SELECT (SELECT count(*) FROM raw) + (SELECT count(*) FROM recent)");
+    const auto rows = stored_readings(*db, HistorySettings().raw);
     EXPECT_GT(rows, 0);
     EXPECT_EQ(rows % kBatchSize, 0);
 }

@@ -32,7 +32,7 @@ TEST(PlanRead, FinestTierThatHoldsTheRangeGroupedWithinMaxPoints) {
     };
     for (const auto& c : cases) {
         const auto plan = plan_read(settings, kNow - c.span, kNow, kNow, c.max_points);
-        EXPECT_EQ(plan.tier->table, c.tier) << c.name;
+        EXPECT_EQ(plan.tier->name, c.tier) << c.name;
         EXPECT_EQ(plan.width, c.width) << c.name;
     }
 }

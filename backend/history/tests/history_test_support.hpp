@@ -2,12 +2,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "history/history_settings.hpp"
 #include "history/sqlite_database.hpp"
+#include "history/tier_store.hpp"
 #include "model/records.hpp"
 
 namespace calidra::history::testing {
@@ -67,6 +69,17 @@ inline std::int64_t query_integer(Database& db, const std::string& sql) {
     auto statement = db.prepare(sql);
     statement.step();
     return statement.integer(0);
+}
+
+// Every reading the file holds: the raw tier's and the open minute's.
+inline std::int64_t stored_readings(Database& db, const Tier& raw) {
+    TierStore tier(db, raw);
+    std::int64_t total = query_integer(db, "SELECT count(*) FROM recent");
+    auto keys = db.prepare("SELECT key FROM sensors");
+    while (keys.step())
+        total += static_cast<std::int64_t>(
+            tier.read(keys.integer(0), 0, std::numeric_limits<std::int64_t>::max()).size());
+    return total;
 }
 
 }  // namespace calidra::history::testing

@@ -39,23 +39,20 @@ class HistoryWriterTest : public ::testing::Test {
             writer_->write({reading(id, value, t)});
     }
 
-    std::vector<Bucket> buckets(const std::string& table, const std::string& id = "cpu") {
-        auto query = db_->prepare("SELECT t, min, max, mean, count FROM " + table +
-                                  " WHERE sensor = (SELECT key FROM sensors WHERE id = ?1)"
-                                  " ORDER BY t");
-        query.bind(1, id);
+    std::vector<Bucket> buckets(const Tier& tier, const std::string& id = "cpu") {
+        auto key = db_->prepare("SELECT key FROM sensors WHERE id = ?1");
+        key.bind(1, id);
+        key.step();
+        TierStore store(*db_, tier);
         std::vector<Bucket> rows;
-        while (query.step())
-            rows.push_back({query.integer(0) - kNow, query.integer(1) / kValueScale,
-                            query.integer(2) / kValueScale, query.integer(3) / kValueScale,
-                            query.integer(4)});
+        for (const auto& point :
+             store.read(key.integer(0), 0, std::numeric_limits<std::int64_t>::max()))
+            rows.push_back({point.time - kNow, point.min / kValueScale, point.max / kValueScale,
+                            point.mean / kValueScale, point.count});
         return rows;
     }
 
-    std::int64_t raw_rows() {
-        return query_integer(*db_,
-                             "SELECT (SELECT count(*) FROM raw) + (SELECT count(*) FROM recent)");
-    }
+    std::int64_t raw_rows() { return stored_readings(*db_, settings_.raw); }
 
     TempDirectory directory_;
     HistorySettings settings_;
@@ -70,11 +67,11 @@ TEST_F(HistoryWriterTest, SpikeSurvivesAsMaximumOfItsMinuteAndHour) {
     writer_->write({reading("cpu", 95.0, kNow + 30 * kMinute + 10'000)});
     write_each_second("cpu", kNow + 30 * kMinute + 11'000, kNow + kHour + kMinute, 40.0);
 
-    const auto minutes = buckets("minute");
+    const auto minutes = buckets(settings_.minute);
     ASSERT_EQ(minutes.size(), 60u);  // The open minute after the hour is not rolled yet.
     EXPECT_EQ(minutes[30], (Bucket{30 * kMinute, 40.0, 95.0, 40.917, 60}));
     EXPECT_EQ(minutes[29], (Bucket{29 * kMinute, 40.0, 40.0, 40.0, 60}));
-    const auto hours = buckets("hour");
+    const auto hours = buckets(settings_.hour);
     ASSERT_EQ(hours.size(), 1u);
     EXPECT_EQ(hours[0].max, 95.0);
     EXPECT_EQ(hours[0].count, 3600);
@@ -89,14 +86,15 @@ TEST_F(HistoryWriterTest, BucketEdgesAndGaps) {
     writer_->write({reading("cpu", std::nan(""), kNow + kMinute + 1000)});
     writer_->write({reading("cpu", 70.0, kNow + 10 * kMinute)});
     writer_->write({reading("cpu", 80.0, kNow + 11 * kMinute)});
-    EXPECT_EQ(buckets("minute"), (std::vector<Bucket>{{0, 50.0, 50.0, 50.0, 1},
-                                                      {kMinute, 60.0, 60.0, 60.0, 1},
-                                                      {10 * kMinute, 70.0, 70.0, 70.0, 1}}));
+    EXPECT_EQ(buckets(settings_.minute),
+              (std::vector<Bucket>{{0, 50.0, 50.0, 50.0, 1},
+                                   {kMinute, 60.0, 60.0, 60.0, 1},
+                                   {10 * kMinute, 70.0, 70.0, 70.0, 1}}));
     EXPECT_EQ(raw_rows(), 4);
 }
 
-// Old rows go in steps of at most `prune_step_rows` per roll-up, and only those older
-// than their tier's retention.
+// Old rows (of a sensor's minute of readings, in the raw tier) go in steps of at most
+// `prune_step_rows` per roll-up, and only those older than their tier's retention.
 TEST_F(HistoryWriterTest, PrunesOldRowsInSmallSteps) {
     settings_.raw.retention = std::chrono::minutes(10);
     settings_.prune_step_rows = 100;
@@ -111,8 +109,8 @@ TEST_F(HistoryWriterTest, PrunesOldRowsInSmallSteps) {
     settings_.prune_step_rows = 5;
     const auto before = raw_rows();
     writer_->write({reading("cpu", 40.0, kNow + 40 * kMinute)});
-    EXPECT_EQ(raw_rows(), before + 1 - 5);
-    const auto minutes = buckets("minute");
+    EXPECT_EQ(raw_rows(), before + 1 - 5 * 60);
+    const auto minutes = buckets(settings_.minute);
     ASSERT_EQ(minutes.size(), 20u);
     EXPECT_EQ(minutes.back(), (Bucket{19 * kMinute, 40.0, 40.0, 40.0, 60}));
 }
@@ -123,7 +121,7 @@ TEST_F(HistoryWriterTest, ClockJumpingBackBeyondTheRawReadingsKeepsOldBuckets) {
     settings_.raw.retention = std::chrono::minutes(5);
     write_each_second("cpu", kNow, kNow + 20 * kMinute, 40.0);
     write_each_second("cpu", kNow + 2 * kMinute, kNow + 4 * kMinute, 90.0);
-    const auto minutes = buckets("minute");
+    const auto minutes = buckets(settings_.minute);
     ASSERT_EQ(minutes.size(), 19u);
     EXPECT_EQ(minutes[2], (Bucket{2 * kMinute, 40.0, 40.0, 40.0, 60}));
 }
@@ -135,7 +133,7 @@ TEST_F(HistoryWriterTest, ClockJumpingBackwardsKeepsBucketsWhole) {
     write_each_second("cpu", kNow + 5 * kMinute + 500, kNow + 6 * kMinute + 500, 100.0);
     write_each_second("cpu", kNow + 6 * kMinute + 500, kNow + 12 * kMinute, 40.0);
 
-    const auto minutes = buckets("minute");
+    const auto minutes = buckets(settings_.minute);
     ASSERT_EQ(minutes.size(), 11u);
     EXPECT_EQ(minutes[5], (Bucket{5 * kMinute, 40.0, 100.0, 70.0, 120}));
     EXPECT_EQ(minutes[6].count, 120);
