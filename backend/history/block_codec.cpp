@@ -30,15 +30,14 @@ class Reader {
 
     std::uint64_t next_unsigned() {
         std::uint64_t value = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
+        for (int shift = 0;; shift += 7) {
             if (position_ == bytes_.size()) damaged("it ends in the middle of a number");
             const auto byte = static_cast<unsigned char>(bytes_[position_++]);
-            // The tenth byte carries the 64th bit only.
+            // The tenth byte carries the 64th bit only, and ends the number.
             if (shift == 63 && byte > 1) damaged("a number is too large");
             value |= static_cast<std::uint64_t>(byte & 0x7f) << shift;
             if ((byte & 0x80) == 0) return value;
         }
-        damaged("a number is too long");
     }
 
     std::int64_t next_difference_from(std::int64_t from) {

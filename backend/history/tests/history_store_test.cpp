@@ -196,6 +196,25 @@ TEST_F(HistoryStoreTest, CommandsAnswerFromTheStore) {
                          R"(2026-05-28T20:26:40.000Z,40.0\r\n2026-05-28T20:26:41.000Z,40.0\r\n"})");
 }
 
+// The raw export groups readings by the second; a sensor read more often than that keeps
+// the extremes of each second in min, mean and max columns, as the bucket tiers do, so a
+// spike does not vanish into a mean. One read once a second keeps its single column.
+TEST_F(HistoryStoreTest, RawExportKeepsTheExtremesOfSeveralReadingsInASecond) {
+    auto store = make_store(file_);
+    store->record({reading("cpu", 38.0, kStart), reading("fan", 1200.0, kStart)});
+    store->record({reading("cpu", 99.0, kStart + 250)});
+    store->record({reading("cpu", 37.6, kStart + 500)});
+    store->record({reading("cpu", 40.0, kStart + 1000), reading("fan", 1210.0, kStart + 1000)});
+    store->flush();
+    const auto csv = dispatch_history_command(
+        "export_history_csv",
+        R"({"sensorIds":["cpu","fan"],"from":1780000000000,"to":1780000002000})", *store);
+    EXPECT_EQ(csv->text, R"({"fileName":"calidra-history.csv","csv":"time,CPU Package min (°C),)"
+                         R"(CPU Package mean (°C),CPU Package max (°C),fan\r\n)"
+                         R"(2026-05-28T20:26:40.000Z,37.6,58.2,99.0,1200.0\r\n)"
+                         R"(2026-05-28T20:26:41.000Z,40.0,40.0,40.0,1210.0\r\n"})");
+}
+
 // Where the shell has a save dialog, the file is written where the user chose, and a
 // cancelled dialog writes nothing.
 TEST_F(HistoryStoreTest, ExportWritesWhereTheUserChose) {
