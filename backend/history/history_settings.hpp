@@ -23,6 +23,11 @@ struct Tier {
     milliseconds step;
 };
 
+// The start of the interval of `width` (counted from the epoch) that holds `time`.
+inline std::int64_t floor_to(std::int64_t time, milliseconds width) {
+    return time - time % width.count();
+}
+
 // How long each resolution is kept, how fast old rows go, and the store's timings. The
 // program runs with these defaults; tests shorten them and bring their own clock.
 struct HistorySettings {

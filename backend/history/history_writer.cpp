@@ -8,10 +8,6 @@
 namespace calidra::history {
 namespace {
 
-std::int64_t floor_to(std::int64_t time, std::chrono::milliseconds width) {
-    return time - time % width.count();
-}
-
 std::int64_t ceil_to(std::int64_t time, std::chrono::milliseconds width) {
     return floor_to(time + width.count() - 1, width);
 }

@@ -8,10 +8,6 @@
 namespace calidra::history {
 namespace {
 
-std::int64_t floor_to(std::int64_t time, std::chrono::milliseconds width) {
-    return time - time % width.count();
-}
-
 bool table_exists(Database& db, const std::string& name) {
     auto query = db.prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1");
     query.bind(1, name);
@@ -44,27 +40,26 @@ void for_each_block(std::span<const StoredPoint> points, std::chrono::millisecon
     }
 }
 
+std::string blocks_table(const Tier& tier) {
+    return std::string(tier.name) + "_blocks";
+}
+
 }  // namespace
 
 // Table names come from the settings' constants, never from outside input.
 TierStore::TierStore(Database& db, const Tier& tier)
     : db_(db),
       tier_(tier),
-      read_blocks_(db.prepare("SELECT start, points FROM " + std::string(tier.name) +
-                              "_blocks WHERE sensor = ?1 AND start > ?2 AND start < ?3 "
-                              "ORDER BY start")),
-      find_block_(db.prepare("SELECT points FROM " + std::string(tier.name) +
-                             "_blocks WHERE sensor = ?1 AND start = ?2")),
-      upsert_block_(
-          db.prepare("INSERT INTO " + std::string(tier.name) +
-                     "_blocks(sensor, start, points) VALUES(?1, ?2, ?3) "
-                     "ON CONFLICT(sensor, start) DO UPDATE SET points = excluded.points")),
-      prune_(db.prepare("DELETE FROM " + std::string(tier.name) +
-                        "_blocks WHERE rowid IN "
-                        "(SELECT rowid FROM " +
-                        std::string(tier.name) +
-                        "_blocks WHERE sensor IN (SELECT key FROM sensors) AND start <= ?1 "
-                        "LIMIT ?2)")) {
+      read_blocks_(db.prepare("SELECT start, points FROM " + blocks_table(tier) +
+                              " WHERE sensor = ?1 AND start > ?2 AND start < ?3 ORDER BY start")),
+      find_block_(db.prepare("SELECT points FROM " + blocks_table(tier) +
+                             " WHERE sensor = ?1 AND start = ?2")),
+      upsert_block_(db.prepare("INSERT INTO " + blocks_table(tier) +
+                               "(sensor, start, points) VALUES(?1, ?2, ?3) ON CONFLICT(sensor, "
+                               "start) DO UPDATE SET points = excluded.points")),
+      prune_(db.prepare("DELETE FROM " + blocks_table(tier) +
+                        " WHERE rowid IN (SELECT rowid FROM " + blocks_table(tier) +
+                        " WHERE sensor IN (SELECT key FROM sensors) AND start <= ?1 LIMIT ?2)")) {
     const std::string table = tier.name;
     if (!table_exists(db, table)) return;
     unpacked_.emplace(Unpacked{
@@ -154,10 +149,11 @@ void TierStore::write_block(std::int64_t sensor, std::int64_t start,
 }
 
 void TierStore::merge_into_block(std::int64_t sensor, std::span<const StoredPoint> points,
-                                 bool later) {
+                                 bool newer_than_stored) {
     const std::int64_t start = floor_to(points.front().time, tier_.block);
     const auto stored = read_block(sensor, start);
-    write_block(sensor, start, later ? merge_points(stored, points) : merge_points(points, stored));
+    write_block(sensor, start,
+                newer_than_stored ? merge_points(stored, points) : merge_points(points, stored));
 }
 
 }  // namespace calidra::history

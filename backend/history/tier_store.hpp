@@ -40,9 +40,10 @@ class TierStore {
 
     std::vector<StoredPoint> read_block(std::int64_t sensor, std::int64_t start);
     void write_block(std::int64_t sensor, std::int64_t start, std::span<const StoredPoint> points);
-    // Adds `points` (oldest first, those of one block) to what the block holds; `later`
-    // says which were written later and so win where both have a time.
-    void merge_into_block(std::int64_t sensor, std::span<const StoredPoint> points, bool later);
+    // Adds `points` (oldest first, all of one block) to what the block holds; where both
+    // have a point at the same time, the newer one stays.
+    void merge_into_block(std::int64_t sensor, std::span<const StoredPoint> points,
+                          bool newer_than_stored);
 
     Database& db_;
     const Tier& tier_;
