@@ -110,9 +110,16 @@ void HistoryWriter::background_step() {
         if (!has_background_work()) compaction_due_ = mostly_free_pages(db_);
         return;
     }
-    if (compaction_due_) {
+    if (!compaction_due_) return;
+    compaction_due_ = false;
+    try {
         db_.execute("VACUUM");
-        compaction_due_ = false;
+        // VACUUM passes the whole file through the WAL, which would otherwise keep that size.
+        db_.execute("PRAGMA wal_checkpoint(TRUNCATE)");
+    } catch (const SqliteError& error) {
+        // Compacting only gives space back: a disk too full for the copy it makes leaves the
+        // file as it is, and recording goes on; the next start tries again.
+        if (error.corrupt()) throw;
     }
 }
 
