@@ -34,13 +34,13 @@ struct HistorySettings {
     std::filesystem::path file;
     // Raw readings (`width` only groups readings for queries; they keep their millisecond),
     // then minute and hour buckets, finest first. A row holds the points that roll up into
-    // one point of the next tier (a day's for the hours), so a closing minute or hour
-    // rewrites one row per sensor.
+    // one point of the next tier, so a closing minute or hour rewrites one row per sensor;
+    // the hours' a week's, so that a year is read from 53 rows a sensor.
     Tier raw{"raw", milliseconds(1000), std::chrono::hours(2), std::chrono::minutes(1),
              milliseconds(1)};
     Tier minute{"minute", std::chrono::minutes(1), std::chrono::days(30), std::chrono::hours(1),
                 std::chrono::minutes(1)};
-    Tier hour{"hour", std::chrono::hours(1), std::chrono::days(730), std::chrono::days(1),
+    Tier hour{"hour", std::chrono::hours(1), std::chrono::days(730), std::chrono::days(7),
               std::chrono::hours(1)};
     // Rows each tier may lose per roll-up, so pruning a long backlog never stalls a batch.
     std::int64_t prune_step_rows = 1000;
