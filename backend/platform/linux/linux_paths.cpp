@@ -13,11 +13,12 @@ std::optional<std::filesystem::path> executable_path() {
     return path;
 }
 
-// An installed program sits in {prefix}/bin with its data in {prefix}/share/calidra.
+// An installed program sits in {prefix}/bin; what it installs beside it is the sensor
+// bridge, a program of its own, so it lives where helper programs go: {prefix}/libexec.
 std::optional<std::filesystem::path> resource_directory() {
     const auto executable = executable_path();
     if (!executable || !executable->has_parent_path()) return std::nullopt;
-    return executable->parent_path().parent_path() / "share" / "calidra";
+    return executable->parent_path().parent_path() / "libexec" / "calidra";
 }
 
 // An XDG variable that is not an absolute path is to be ignored.
