@@ -2,8 +2,8 @@
 # The Debian package as a user meets it on a fresh Debian 12: `apt install ./calidra_….deb`,
 # the program started from its installed path with `--serve` as an ordinary user, its
 # installed sensor bridge reading a captured sensor tree, /metrics and a command read
-# back, then `apt purge`, after which nothing of ours may be left but that user's own data
-# folder.
+# back, the desktop entry's command opening the window, then `apt purge`, after which
+# nothing of ours may be left but that user's own folders.
 #
 # The fresh root is a minimal Debian 12 (mmdebstrap, variant apt) into which apt has
 # installed what the package's Depends pull in, and nothing else: made once for each
@@ -71,6 +71,23 @@ inside_namespace() {
     [ "$(in_root sh -c "command -v ${exec_line%% *}")" = /usr/bin/calidra ] ||
         fail "the desktop entry starts \"$exec_line\", which is not the installed program"
     [ "$(in_root calidra --version)" = "Calidra 0.1.1" ] || fail "calidra --version"
+    # Started as the menu starts it, on the display of the test, it opens its window.
+    cp "$XAUTHORITY" "$root/tmp/xauthority"
+    chmod 644 "$root/tmp/xauthority"
+    chroot --userspec=1000:1000 "$root" env -i PATH=/usr/bin:/bin HOME=/home/tester \
+        LANG=C.UTF-8 DISPLAY="$DISPLAY" XAUTHORITY=/tmp/xauthority $exec_line \
+        > /dev/null 2> "$root/tmp/window.log" &
+    local window_program=$!
+    timeout 60 xdotool search --sync --onlyvisible --name '^Calidra$' > /dev/null ||
+        { cat "$root/tmp/window.log" >&2; fail "no window named Calidra opened"; }
+    sleep 3
+    kill -0 "$window_program" 2> /dev/null ||
+        { cat "$root/tmp/window.log" >&2; fail "the window's program ended"; }
+    [ -z "${CALIDRA_WINDOW_SCREENSHOT:-}" ] || import -window root "$CALIDRA_WINDOW_SCREENSHOT"
+    kill "$window_program"
+    wait "$window_program" || true
+    ! grep -E "Fatal|\[UI\]" "$root/tmp/window.log" >&2 || fail "the window reported a fault"
+    echo "the application menu's command opened the window"
     zcat "$root/usr/share/man/man1/calidra.1.gz" | grep -q '^\.TH "calidra" "1"' ||
         fail "the manual page is not calidra(1)"
 
@@ -115,10 +132,10 @@ inside_namespace() {
     local left
     left=$(cd "$root" && find . -xdev \( -path ./proc -o -path ./tmp -o -path ./srv -o \
         -path ./var/log -o -path ./var/cache/apt/archives \) -prune -o -iname "*calidra*" -print |
-        grep -v "^./home/tester/.local/share/calidra" || true)
+        grep -vE "^./home/tester/(.local/share|.cache)/calidra" || true)
     [ -z "$left" ] || fail "left behind after purge: $left"
     [ -d "$root/home/tester/.local/share/calidra" ] || fail "the user's data folder went"
-    echo "apt purge left nothing but the user's data folder"
+    echo "apt purge left nothing but the user's own folders (~/.local/share/calidra, ~/.cache/calidra)"
 }
 
 if [ "${1:-}" = --inside-namespace ]; then
@@ -128,6 +145,10 @@ if [ "${1:-}" = --inside-namespace ]; then
 fi
 
 [ "$(id -u)" -eq 0 ] || fail "needs root (chroot, mounts and a PID namespace of its own)"
+# The window is opened on a display of the test's own.
+if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1440x900x24" "$(realpath "$0")" "$@"
+fi
 package=$(realpath "$1")
 repository=$(realpath "$(dirname "$0")/../..")
 cache=${CALIDRA_CACHE_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/calidra}
