@@ -10,6 +10,7 @@
 
 #include "base/log.hpp"
 #include "bridge/line_decoder.hpp"
+#include "protocol/line_framing.hpp"
 #include "protocol/message_decoder.hpp"
 #include "protocol/message_writer.hpp"
 
