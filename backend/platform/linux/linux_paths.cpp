@@ -1,7 +1,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "model/utf8.hpp"
+#include "common/utf8.hpp"
 #include "platform/paths.hpp"
 
 namespace calidra::platform {
@@ -31,7 +31,7 @@ std::optional<std::filesystem::path> user_data_directory() {
 }
 
 std::string path_text(const std::filesystem::path& path) {
-    return model::to_valid_utf8(path.string());
+    return common::to_valid_utf8(path.string());
 }
 
 std::filesystem::path path_from_text(std::string_view text) {
