@@ -3,9 +3,9 @@
 #include <system_error>
 #include <thread>
 
-#include "base/clock.hpp"
 #include "base/log.hpp"
 #include "bridge/bridge_reader.hpp"
+#include "common/clock.hpp"
 #include "platform/heap.hpp"
 
 namespace calidra::bridge {
@@ -30,7 +30,8 @@ BridgeConnection::~BridgeConnection() {
     close();
 }
 
-std::optional<BridgeMessage> BridgeConnection::receive(std::chrono::milliseconds timeout) {
+std::optional<protocol::BridgeMessage> BridgeConnection::receive(
+    std::chrono::milliseconds timeout) {
     // By now the caller is done with the burst's last message as well.
     if (release_due_) {
         platform::release_free_heap_memory();
@@ -50,7 +51,7 @@ std::optional<BridgeMessage> BridgeConnection::receive(std::chrono::milliseconds
     }
     const auto& line = received.line;
     traffic_.received(line.wire_bytes);
-    std::optional<BridgeMessage> message;
+    std::optional<protocol::BridgeMessage> message;
     if (line.overlong) {
         count_undecodable_line(decoding_, traffic_,
                                "line of " + std::to_string(line.wire_bytes) +
@@ -76,7 +77,7 @@ model::BridgeDiagnostics BridgeConnection::diagnostics() const {
     diagnostics.bridgeConnected = connected_;
     diagnostics.bridgeFailed = false;
     diagnostics.bridgePath = bridge_path_;
-    diagnostics.lastRefresh = base::unix_millis_now();
+    diagnostics.lastRefresh = common::unix_millis_now();
     diagnostics.errorLog = decoding_.error_log;
     diagnostics.bridgePid = decoding_.bridge_pid;
     diagnostics.lastPayloadTimestamp = decoding_.last_payload_timestamp;

@@ -9,9 +9,9 @@
 #include "bridge/line_channel.hpp"
 #include "bridge/line_decoder.hpp"
 #include "bridge/traffic_log.hpp"
-#include "bridge/wire_records.hpp"
 #include "model/records.hpp"
 #include "platform/loopback_sockets.hpp"
+#include "protocol/wire_records.hpp"
 
 namespace calidra::bridge {
 
@@ -29,7 +29,7 @@ class BridgeConnection {
     // The next decoded message. Nothing when no line came within the timeout, when the
     // line was blank, undecodable or overlong, or when the connection is lost (then at
     // once, each time, with a log line, and `connected()` turns false).
-    std::optional<BridgeMessage> receive(std::chrono::milliseconds timeout);
+    std::optional<protocol::BridgeMessage> receive(std::chrono::milliseconds timeout);
 
     // Tells the bridge to quit, waits the close pause, then shuts the socket down so the
     // reader's blocked read ends. Runs once; later calls do nothing.

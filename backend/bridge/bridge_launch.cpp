@@ -5,8 +5,8 @@
 #include <thread>
 
 #include "base/log.hpp"
-#include "bridge/ascii_case_folding.hpp"
 #include "bridge/bridge_reader.hpp"
+#include "common/ascii_case_folding.hpp"
 #include "platform/paths.hpp"
 
 namespace calidra::bridge {
@@ -66,7 +66,7 @@ std::variant<platform::TcpStream, Failed> accept_bridge_connection(
 
 void kill_stale_bridges(platform::ProcessTable& processes) {
     for (const auto& process : processes.running_processes()) {
-        const auto name = lowercase_for_ascii_match(process.name);
+        const auto name = common::lowercase_for_ascii_match(process.name);
         if (name.find("calidra.sensorbridge") == std::string::npos) continue;
         base::log_line("[BRIDGE] Killing stale bridge process PID=" + std::to_string(process.pid));
         processes.terminate(process.pid);

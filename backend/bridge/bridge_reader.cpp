@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "base/log.hpp"
-#include "model/utf8.hpp"
+#include "common/utf8.hpp"
 
 namespace calidra::bridge {
 namespace {
@@ -103,7 +103,7 @@ void run_bridge_reader(platform::TcpStream socket, LineSender lines) {
             break;
         }
         ReceivedLine line{
-            .text = cut.overlong ? std::string() : model::to_valid_utf8(without_line_ending(raw)),
+            .text = cut.overlong ? std::string() : common::to_valid_utf8(without_line_ending(raw)),
             .wire_bytes = cut.wire_bytes,
             .overlong = cut.overlong};
         lines.report_buffer(raw.capacity());

@@ -2,72 +2,20 @@
 
 #include <variant>
 
-#include "base/clock.hpp"
-#include "bridge/message_decoder.hpp"
-#include "model/utf8.hpp"
+#include "common/clock.hpp"
+#include "protocol/line_framing.hpp"
+#include "protocol/message_decoder.hpp"
 
 namespace calidra::bridge {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kErrorLogCap = 4096;
-
-// The White_Space property of Unicode, as trimming functions of most languages use it.
-bool is_unicode_whitespace(char32_t c) {
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F ||
-           c == 0x205F || c == 0x3000;
-}
-
-// The code point of the well-formed sequence of `length` bytes at `text[pos]`.
-char32_t decode_code_point(std::string_view text, std::size_t pos, std::size_t length) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[pos + i]); };
-    if (length == 1) return byte(0);
-    char32_t code_point = byte(0) & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i)
-        code_point = (code_point << 6) | (byte(i) & 0x3F);
-    return code_point;
-}
-
-// Length of the whitespace character that starts at `pos`, or 0.
-std::size_t whitespace_length_at(std::string_view text, std::size_t pos) {
-    const std::size_t length = model::utf8_sequence_length(text, pos);
-    if (length == 0) return 0;
-    return is_unicode_whitespace(decode_code_point(text, pos, length)) ? length : 0;
-}
-
-// Length of the whitespace character that ends the text, or 0.
-std::size_t trailing_whitespace_length(std::string_view text) {
-    std::size_t start = text.size() - 1;
-    while (start > 0 && text.size() - start < 4 &&
-           (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) {
-        --start;
-    }
-    const std::size_t length = whitespace_length_at(text, start);
-    return start + length == text.size() ? length : 0;
-}
 
 std::string describe_count(const auto& array) {
     return array ? "Some(" + std::to_string(array->size()) + ")" : "None";
 }
 
 }  // namespace
-
-std::string_view strip_bridge_line(std::string_view line) {
-    while (line.starts_with(kByteOrderMark))
-        line.remove_prefix(kByteOrderMark.size());
-    while (!line.empty()) {
-        const std::size_t length = whitespace_length_at(line, 0);
-        if (length == 0) break;
-        line.remove_prefix(length);
-    }
-    while (!line.empty()) {
-        const std::size_t length = trailing_whitespace_length(line);
-        if (length == 0) break;
-        line.remove_suffix(length);
-    }
-    return line;
-}
 
 void count_undecodable_line(LineDecodingState& state, TrafficLog& log,
                             const std::string& description) {
@@ -79,24 +27,25 @@ void count_undecodable_line(LineDecodingState& state, TrafficLog& log,
     }
 }
 
-std::optional<BridgeMessage> decode_bridge_line(LineDecodingState& state, TrafficLog& log,
-                                                std::string_view line) {
-    const std::string_view text = strip_bridge_line(line);
+std::optional<protocol::BridgeMessage> decode_bridge_line(LineDecodingState& state, TrafficLog& log,
+                                                          std::string_view line) {
+    const std::string_view text = protocol::strip_bridge_line(line);
     if (text.empty()) return std::nullopt;
 
-    auto decoded = decode_bridge_message(text);
-    if (auto* failure = std::get_if<DecodeFailure>(&decoded)) {
+    auto decoded = protocol::decode_bridge_message(text);
+    if (auto* failure = std::get_if<protocol::DecodeFailure>(&decoded)) {
         count_undecodable_line(state, log, failure->description);
         return std::nullopt;
     }
 
-    auto& message = std::get<BridgeMessage>(decoded);
+    auto& message = std::get<protocol::BridgeMessage>(decoded);
     const std::string pid = message.pid ? "Some(" + std::to_string(*message.pid) + ")" : "None";
     log.parsed("[BRIDGE_PARSED] JSON parsed successfully. Type=" + message.type + ", PID=" + pid +
                ", Sensors=" + describe_count(message.sensors) +
                ", Readings=" + describe_count(message.readings));
     state.bridge_pid = message.pid;
-    state.last_payload_timestamp = message.timestamp ? *message.timestamp : base::unix_millis_now();
+    state.last_payload_timestamp =
+        message.timestamp ? *message.timestamp : common::unix_millis_now();
     return std::move(message);
 }
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "bridge/traffic_log.hpp"
-#include "bridge/wire_records.hpp"
+#include "protocol/wire_records.hpp"
 
 namespace calidra::bridge {
 
@@ -19,14 +19,11 @@ struct LineDecodingState {
     std::optional<std::uint64_t> last_payload_timestamp;
 };
 
-// Removes leading byte-order marks, then Unicode whitespace at both ends.
-std::string_view strip_bridge_line(std::string_view line);
-
 // Decodes one received line (line ending removed, valid UTF-8). A blank line yields nothing
 // and changes nothing; a line that fails to decode is counted, logged and added to the
 // error log; a decoded message updates the pid and payload time.
-std::optional<BridgeMessage> decode_bridge_line(LineDecodingState& state, TrafficLog& log,
-                                                std::string_view line);
+std::optional<protocol::BridgeMessage> decode_bridge_line(LineDecodingState& state, TrafficLog& log,
+                                                          std::string_view line);
 
 // Counts, logs and records a line that could not be decoded, for the reason given.
 void count_undecodable_line(LineDecodingState& state, TrafficLog& log,

@@ -1,35 +1,16 @@
 #include "bridge/message_interpretation.hpp"
 
 #include <algorithm>
-#include <array>
 
-#include "base/clock.hpp"
 #include "base/log.hpp"
-#include "bridge/ascii_case_folding.hpp"
+#include "common/ascii_case_folding.hpp"
+#include "common/clock.hpp"
+#include "protocol/sensor_types.hpp"
 
 namespace calidra::bridge {
 namespace {
 
 using model::SensorType;
-
-struct SensorTypeName {
-    std::string_view lower_case;
-    SensorType type;
-};
-
-constexpr std::array<SensorTypeName, 11> kSensorTypeNames{{
-    {"temperature", SensorType::temperature},
-    {"fan", SensorType::fan},
-    {"power", SensorType::power},
-    {"clock", SensorType::clock},
-    {"load", SensorType::load},
-    {"voltage", SensorType::voltage},
-    {"throughput", SensorType::throughput},
-    {"data", SensorType::data},
-    {"smalldata", SensorType::smallData},
-    {"factor", SensorType::factor},
-    {"level", SensorType::level},
-}};
 
 bool contains(const std::string& lower_text, std::string_view needle) {
     return lower_text.find(needle) != std::string::npos;
@@ -60,16 +41,13 @@ void log_discovery_report(const std::vector<model::SensorInfo>& sensors) {
 }  // namespace
 
 model::SensorType map_sensor_type(std::string_view text) {
-    const std::string lower = lowercase_for_ascii_match(text);
-    for (const auto& entry : kSensorTypeNames) {
-        if (entry.lower_case == lower) return entry.type;
-    }
+    if (const auto type = protocol::find_sensor_type(text)) return *type;
     base::log_line("[SENSORS] Unknown sensor type '" + std::string(text) +
                    "', defaulting to Level");
     return SensorType::level;
 }
 
-void MessageInterpreter::apply_discovery(const BridgeMessage& discovery) {
+void MessageInterpreter::apply_discovery(const protocol::BridgeMessage& discovery) {
     if (discovery.isElevated) {
         elevated_ = *discovery.isElevated;
         base::log_line(std::string("[SENSORS] Bridge elevated (Administrator): ") +
@@ -84,7 +62,7 @@ void MessageInterpreter::apply_discovery(const BridgeMessage& discovery) {
                                map_sensor_type(sensor.sensorType),
                                model::SensorSource::libreHardwareMonitor, sensor.hardwareName});
             if (sensor.category == "CPU" && !cpu_sensors_.contains(sensor.id)) {
-                const auto name = lowercase_for_ascii_match(sensor.name);
+                const auto name = common::lowercase_for_ascii_match(sensor.name);
                 cpu_sensors_.emplace(
                     sensor.id, CpuSensorRole{contains(name, "total"), contains(name, "package")});
             }
@@ -101,8 +79,8 @@ void MessageInterpreter::apply_discovery(const BridgeMessage& discovery) {
 }
 
 ReadingsBatch MessageInterpreter::interpret_readings(
-    const std::vector<BridgeReading>& readings) const {
-    const std::uint64_t batch_time = base::unix_millis_now();
+    const std::vector<protocol::BridgeReading>& readings) const {
+    const std::uint64_t batch_time = common::unix_millis_now();
     ReadingsBatch batch;
     batch.readings.reserve(readings.size());
     std::optional<double> total_load;

@@ -6,9 +6,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "bridge/wire_records.hpp"
 #include "model/records.hpp"
 #include "model/sensor_types.hpp"
+#include "protocol/wire_records.hpp"
 
 namespace calidra::bridge {
 
@@ -30,9 +30,9 @@ class MessageInterpreter {
   public:
     // Takes over a "discovery" message: elevation, sensor list and hardware list, each
     // only when the message carries it; writes the discovery report.
-    void apply_discovery(const BridgeMessage& discovery);
+    void apply_discovery(const protocol::BridgeMessage& discovery);
 
-    ReadingsBatch interpret_readings(const std::vector<BridgeReading>& readings) const;
+    ReadingsBatch interpret_readings(const std::vector<protocol::BridgeReading>& readings) const;
 
     // Fills the diagnostics' fields that come from the discovery. Given the ids of a
     // readings batch, the discovered sensors that the batch did not report are listed as

@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "model/json_text.hpp"
+#include "common/json_text.hpp"
 #include "model/records_json.hpp"
 
 namespace calidra::core {
@@ -18,7 +18,7 @@ std::string copy_and_encode(const model::SensorCacheHandle& cache, Field field) 
 
 std::string json_bool(bool value) {
     std::string out;
-    model::append_json_bool(out, value);
+    common::append_json_bool(out, value);
     return out;
 }
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <thread>
 
-#include "base/clock.hpp"
 #include "base/log.hpp"
+#include "common/clock.hpp"
 #include "model/records_json.hpp"
 
 namespace calidra::core {
@@ -89,7 +89,7 @@ void FallbackSampler::start() {
 void FallbackSampler::pass() {
     system_.refresh();
     const auto processors = system_.processors();
-    const std::uint64_t timestamp = base::unix_millis_now();
+    const std::uint64_t timestamp = common::unix_millis_now();
 
     model::CpuMetrics metrics;
     std::vector<model::SensorReading> readings;

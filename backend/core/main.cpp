@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "base/clock.hpp"
 #include "base/log.hpp"
+#include "common/clock.hpp"
 #include "core/access_token_file.hpp"
 #include "core/alert_log_export.hpp"
 #include "core/app_config.hpp"
@@ -122,7 +122,7 @@ void run(const core::AppOptions& options) {
     // Copied under the lock like a command's answer, formatted after it is released.
     settings.browser.metrics = [cache] {
         return metrics::format_exposition(
-            metrics::take_metrics_snapshot(*cache, base::unix_millis_now()),
+            metrics::take_metrics_snapshot(*cache, common::unix_millis_now()),
             {.version = core::app_config::kVersion});
     };
     const auto page_errors = std::make_shared<core::PageErrorLog>();

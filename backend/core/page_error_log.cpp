@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "base/log.hpp"
-#include "model/utf8.hpp"
+#include "common/utf8.hpp"
 
 namespace calidra::core {
 namespace {
@@ -12,7 +12,7 @@ namespace {
 // One line of the log whatever the page sent: valid UTF-8, no line breaks or other control
 // characters that could forge a line of their own, cut on a character boundary.
 std::string one_log_line(std::string_view message, std::size_t max_bytes) {
-    std::string text = model::to_valid_utf8(message);
+    std::string text = common::to_valid_utf8(message);
     for (char& c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7f) c = ' ';

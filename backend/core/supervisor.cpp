@@ -203,7 +203,7 @@ void Supervisor::run_main_loop() {
     }
 }
 
-void Supervisor::handle_message(const bridge::BridgeMessage& message) {
+void Supervisor::handle_message(const protocol::BridgeMessage& message) {
     if (message.type == "error") {
         log_line("[MAIN] Bridge error: " + message.error.value_or("unknown"));
     } else if (message.type == "readings" && message.readings) {
@@ -214,7 +214,7 @@ void Supervisor::handle_message(const bridge::BridgeMessage& message) {
 // A relaunched bridge's interpreter knows no sensors until its discovery, and a bridge may
 // send heartbeats while it scans: taking only a discovery that comes first would leave every
 // later batch interpreted against an empty list (no CPU metrics, no sensor count) for good.
-std::optional<bridge::BridgeMessage> Supervisor::await_rediscovery() {
+std::optional<protocol::BridgeMessage> Supervisor::await_rediscovery() {
     const auto& timings = environment_.timings;
     const auto deadline = Clock::now() + timings.post_restart_receive_timeout;
     while (true) {
@@ -238,7 +238,7 @@ std::optional<bridge::BridgeMessage> Supervisor::await_rediscovery() {
     }
 }
 
-void Supervisor::publish_readings(const std::vector<bridge::BridgeReading>& readings) {
+void Supervisor::publish_readings(const std::vector<protocol::BridgeReading>& readings) {
     const auto batch = interpreter_.interpret_readings(readings);
     std::unordered_set<std::string> reported_ids;
     for (const auto& reading : batch.readings)
@@ -300,7 +300,7 @@ bool Supervisor::restart(std::uint32_t& failure_count) {
     return false;
 }
 
-void Supervisor::adopt_discovery(const bridge::BridgeMessage& discovery) {
+void Supervisor::adopt_discovery(const protocol::BridgeMessage& discovery) {
     interpreter_.apply_discovery(discovery);
     auto sensors = interpreter_.sensors();
     auto diagnostics = running_diagnostics();

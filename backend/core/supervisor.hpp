@@ -74,15 +74,15 @@ class Supervisor {
     void settle_start(const std::function<void(model::SensorCache&)>& change);
     void emit_diagnostics_locked();
     void run_main_loop();
-    void handle_message(const bridge::BridgeMessage& message);
-    void publish_readings(const std::vector<bridge::BridgeReading>& readings);
+    void handle_message(const protocol::BridgeMessage& message);
+    void publish_readings(const std::vector<protocol::BridgeReading>& readings);
     // False when the relaunch was refused and the fallback has run.
     bool restart(std::uint32_t& failure_count);
     // After a relaunch: waits through heartbeats, up to the post-restart timeout, for the
     // new bridge's discovery and adopts it. Returns the first other message, for the main
     // loop to handle.
-    std::optional<bridge::BridgeMessage> await_rediscovery();
-    void adopt_discovery(const bridge::BridgeMessage& discovery);
+    std::optional<protocol::BridgeMessage> await_rediscovery();
+    void adopt_discovery(const protocol::BridgeMessage& discovery);
     // The connection's diagnostics with what the bridge's discovery said, for a running
     // bridge; given a batch's ids, with the sensors it did not report.
     model::BridgeDiagnostics running_diagnostics(

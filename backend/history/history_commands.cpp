@@ -4,8 +4,8 @@
 #include <set>
 #include <variant>
 
+#include "common/json_text.hpp"
 #include "history/history_csv.hpp"
-#include "model/json_text.hpp"
 #include "platform/paths.hpp"
 #include "platform/saved_export.hpp"
 
@@ -77,16 +77,16 @@ std::string series_json(const std::vector<SensorSeries>& series) {
     std::string out = "{";
     for (const auto& one : series) {
         if (out.size() > 1) out += ',';
-        model::append_json_string(out, one.sensor_id);
+        common::append_json_string(out, one.sensor_id);
         out += ":[";
         for (std::size_t i = 0; i < one.points.size(); ++i) {
             const auto& point = one.points[i];
             if (i > 0) out += ',';
             out += '[';
-            model::append_json_unsigned(out, static_cast<std::uint64_t>(point.time));
+            common::append_json_unsigned(out, static_cast<std::uint64_t>(point.time));
             for (const double value : {point.min, point.mean, point.max}) {
                 out += ',';
-                model::append_json_number(out, value);
+                common::append_json_number(out, value);
             }
             out += ']';
         }
@@ -99,17 +99,17 @@ std::string stats_json(const std::map<std::string, SensorStats>& stats) {
     std::string out = "{";
     for (const auto& [id, figures] : stats) {
         if (out.size() > 1) out += ',';
-        model::append_json_string(out, id);
+        common::append_json_string(out, id);
         out += R"(:{"current":)";
-        model::append_json_number(out, figures.current);
+        common::append_json_number(out, figures.current);
         out += R"(,"min":)";
-        model::append_json_number(out, figures.min);
+        common::append_json_number(out, figures.min);
         out += R"(,"max":)";
-        model::append_json_number(out, figures.max);
+        common::append_json_number(out, figures.max);
         out += R"(,"mean":)";
-        model::append_json_number(out, figures.mean);
+        common::append_json_number(out, figures.mean);
         out += R"(,"since":)";
-        model::append_json_unsigned(out, figures.since);
+        common::append_json_unsigned(out, figures.since);
         out += '}';
     }
     return out + '}';
@@ -118,13 +118,13 @@ std::string stats_json(const std::map<std::string, SensorStats>& stats) {
 std::string status_json(const HistoryStore& store) {
     const auto stopped = store.stopped_reason();
     std::string out = R"({"recording":)";
-    model::append_json_bool(out, stopped.empty());
+    common::append_json_bool(out, stopped.empty());
     out += R"(,"file":)";
-    model::append_json_string(out, platform::path_text(store.settings().file));
+    common::append_json_string(out, platform::path_text(store.settings().file));
     out += R"(,"stoppedReason":)";
-    model::append_json_string(out, stopped);
+    common::append_json_string(out, stopped);
     out += R"(,"droppedBatches":)";
-    model::append_json_unsigned(out, store.dropped_batches());
+    common::append_json_unsigned(out, store.dropped_batches());
     return out + '}';
 }
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "common/json_text.hpp"
 #include "history/utc_time.hpp"
-#include "model/json_text.hpp"
 
 namespace calidra::history {
 namespace {
@@ -28,7 +28,7 @@ std::string csv_field(std::string_view text) {
 
 std::string number(double value) {
     std::string out;
-    model::append_json_number(out, value);
+    common::append_json_number(out, value);
     return out == "null" ? std::string() : out;
 }
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "base/clock.hpp"
+#include "common/clock.hpp"
 
 namespace calidra::history {
 
@@ -51,7 +51,7 @@ struct HistorySettings {
     std::size_t queue_capacity = 64;
     // How soon a store that cannot write tries again.
     milliseconds retry_interval{30000};
-    std::function<std::uint64_t()> clock = base::unix_millis_now;
+    std::function<std::uint64_t()> clock = common::unix_millis_now;
 };
 
 }  // namespace calidra::history

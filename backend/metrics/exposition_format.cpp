@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "model/utf8.hpp"
+#include "common/utf8.hpp"
 
 namespace calidra::metrics {
 namespace {
@@ -90,10 +90,10 @@ void append_escaped(std::string& out, std::string_view valid_text) {
 void append_label(std::string& out, std::string_view name, std::string_view value) {
     out += name;
     out += "=\"";
-    if (model::is_valid_utf8(value)) {
+    if (common::is_valid_utf8(value)) {
         append_escaped(out, value);
     } else {
-        append_escaped(out, model::to_valid_utf8(value));
+        append_escaped(out, common::to_valid_utf8(value));
     }
     out += '"';
 }

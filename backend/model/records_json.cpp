@@ -1,18 +1,15 @@
 #include "model/records_json.hpp"
 
-#include "model/json_text.hpp"
+#include "common/json_text.hpp"
 
 namespace calidra::model {
 namespace {
 
-// Writes `"key":` with a leading comma for every key but the first; the keys are
-// fixed texts that need no escaping.
-void append_key(std::string& out, std::string_view key, bool first = false) {
-    if (!first) out += ',';
-    out += '"';
-    out += key;
-    out += "\":";
-}
+using common::append_json_bool;
+using common::append_json_key;
+using common::append_json_number;
+using common::append_json_string;
+using common::append_json_unsigned;
 
 void append_enum(std::string& out, std::string_view name) {
     out += '"';
@@ -56,86 +53,86 @@ void append_optional_unsigned(std::string& out, const std::optional<Unsigned>& v
 
 void append_json(std::string& out, const SensorInfo& sensor) {
     out += '{';
-    append_key(out, "id", true);
+    append_json_key(out, "id", true);
     append_json_string(out, sensor.id);
-    append_key(out, "name");
+    append_json_key(out, "name");
     append_json_string(out, sensor.name);
-    append_key(out, "category");
+    append_json_key(out, "category");
     append_json_string(out, sensor.category);
-    append_key(out, "status");
+    append_json_key(out, "status");
     append_json_string(out, sensor.status);
-    append_key(out, "sensorType");
+    append_json_key(out, "sensorType");
     append_enum(out, json_name(sensor.sensorType));
-    append_key(out, "source");
+    append_json_key(out, "source");
     append_enum(out, json_name(sensor.source));
-    append_key(out, "hardwareName");
+    append_json_key(out, "hardwareName");
     append_json_string(out, sensor.hardwareName);
     out += '}';
 }
 
 void append_json(std::string& out, const SensorReading& reading) {
     out += '{';
-    append_key(out, "sensorId", true);
+    append_json_key(out, "sensorId", true);
     append_json_string(out, reading.sensorId);
-    append_key(out, "temperature");
+    append_json_key(out, "temperature");
     append_json_number(out, reading.temperature);
-    append_key(out, "timestamp");
+    append_json_key(out, "timestamp");
     append_json_unsigned(out, reading.timestamp);
-    append_key(out, "confidence");
+    append_json_key(out, "confidence");
     append_enum(out, json_name(reading.confidence));
-    append_key(out, "source");
+    append_json_key(out, "source");
     append_enum(out, json_name(reading.source));
     out += '}';
 }
 
 void append_json(std::string& out, const CpuMetrics& metrics) {
     out += '{';
-    append_key(out, "clockSpeeds", true);
+    append_json_key(out, "clockSpeeds", true);
     append_json_number_map(out, metrics.clockSpeeds);
-    append_key(out, "usage");
+    append_json_key(out, "usage");
     append_json_number_map(out, metrics.usage);
-    append_key(out, "packagePower");
+    append_json_key(out, "packagePower");
     append_json_number(out, metrics.packagePower);
-    append_key(out, "powerAvailable");
+    append_json_key(out, "powerAvailable");
     append_json_bool(out, metrics.powerAvailable);
     out += '}';
 }
 
 void append_json(std::string& out, const BridgeDiagnostics& diagnostics) {
     out += '{';
-    append_key(out, "bridgeRunning", true);
+    append_json_key(out, "bridgeRunning", true);
     append_json_bool(out, diagnostics.bridgeRunning);
-    append_key(out, "bridgeConnected");
+    append_json_key(out, "bridgeConnected");
     append_json_bool(out, diagnostics.bridgeConnected);
-    append_key(out, "bridgeElevated");
+    append_json_key(out, "bridgeElevated");
     append_json_bool(out, diagnostics.bridgeElevated);
-    append_key(out, "bridgeFailed");
+    append_json_key(out, "bridgeFailed");
     append_json_bool(out, diagnostics.bridgeFailed);
-    append_key(out, "bridgePath");
+    append_json_key(out, "bridgePath");
     append_json_string(out, diagnostics.bridgePath);
-    append_key(out, "sensorCount");
+    append_json_key(out, "sensorCount");
     append_json_unsigned(out, diagnostics.sensorCount);
-    append_key(out, "lastRefresh");
+    append_json_key(out, "lastRefresh");
     append_json_unsigned(out, diagnostics.lastRefresh);
-    append_key(out, "rawSensorNames");
+    append_json_key(out, "rawSensorNames");
     append_json_string_list(out, diagnostics.rawSensorNames);
-    append_key(out, "hardwareList");
+    append_json_key(out, "hardwareList");
     append_json_string_list(out, diagnostics.hardwareList);
-    append_key(out, "errorLog");
+    append_json_key(out, "errorLog");
     append_json_string(out, diagnostics.errorLog);
-    append_key(out, "rawSensorCount");
+    append_json_key(out, "rawSensorCount");
     append_json_unsigned(out, diagnostics.rawSensorCount);
-    append_key(out, "parsedTemperatureCount");
+    append_json_key(out, "parsedTemperatureCount");
     append_json_unsigned(out, diagnostics.parsedTemperatureCount);
-    append_key(out, "ignoredSensorNames");
+    append_json_key(out, "ignoredSensorNames");
     append_json_string_list(out, diagnostics.ignoredSensorNames);
-    append_key(out, "bridgePid");
+    append_json_key(out, "bridgePid");
     append_optional_unsigned(out, diagnostics.bridgePid);
-    append_key(out, "lastPayloadTimestamp");
+    append_json_key(out, "lastPayloadTimestamp");
     append_optional_unsigned(out, diagnostics.lastPayloadTimestamp);
-    append_key(out, "jsonParseErrors");
+    append_json_key(out, "jsonParseErrors");
     append_json_unsigned(out, diagnostics.jsonParseErrors);
-    append_key(out, "bridgeState");
+    append_json_key(out, "bridgeState");
     append_enum(out, json_name(diagnostics.bridgeState));
     out += '}';
 }

@@ -6,10 +6,6 @@
 namespace calidra::model {
 namespace {
 
-constexpr std::array<std::string_view, 11> kSensorTypeNames{
-    "temperature", "fan",  "power",     "clock",  "load",  "voltage",
-    "throughput",  "data", "smallData", "factor", "level",
-};
 constexpr std::array<std::string_view, 5> kSourceNames{
     "libreHardwareMonitor", "openHardwareMonitor", "acpiThermalZone", "sysinfo", "unavailable",
 };
@@ -20,7 +16,7 @@ constexpr std::array<std::string_view, 5> kBridgeStateNames{"starting", "running
 }  // namespace
 
 std::string_view json_name(SensorType type) {
-    return kSensorTypeNames[static_cast<std::size_t>(type)];
+    return protocol::sensor_type_name(type);
 }
 std::string_view json_name(SensorSource source) {
     return kSourceNames[static_cast<std::size_t>(source)];

@@ -2,23 +2,15 @@
 
 #include <string_view>
 
+#include "protocol/sensor_types.hpp"
+
 namespace calidra::model {
 
-// The ordinals are part of the record contract with the page; keep the order.
-enum class SensorType {
-    temperature,
-    fan,
-    power,
-    clock,
-    load,
-    voltage,
-    throughput,
-    data,
-    smallData,
-    factor,
-    level,
-};
+// The sensor bridges' names for the kinds of quantity are the page's too: one table, in the
+// protocol both programs speak.
+using protocol::SensorType;
 
+// The ordinals are part of the record contract with the page; keep the order.
 enum class SensorSource {
     libreHardwareMonitor,
     openHardwareMonitor,

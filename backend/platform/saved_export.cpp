@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "model/json_text.hpp"
+#include "common/json_text.hpp"
 #include "platform/paths.hpp"
 
 namespace calidra::platform {
@@ -21,16 +21,16 @@ CommandReply save_export(std::string_view file_name, std::string_view text,
             const auto where = path_text(choice.path);
             if (!file) return CommandReply::failure("Cannot write " + where);
             out += R"("savedTo":)";
-            model::append_json_string(out, where);
+            common::append_json_string(out, where);
             return out + '}';
         }
         case SaveChoice::Kind::unsupported:
             break;
     }
     out += R"("fileName":)";
-    model::append_json_string(out, file_name);
+    common::append_json_string(out, file_name);
     out += R"(,"csv":)";
-    model::append_json_string(out, text);
+    common::append_json_string(out, text);
     return out + '}';
 }
 

@@ -5,9 +5,9 @@
 #include <iostream>
 #include <string>
 
-#include "base/clock.hpp"
-#include "protocol/messages.hpp"
-#include "protocol/monitor_connection.hpp"
+#include "common/clock.hpp"
+#include "monitor/messages.hpp"
+#include "monitor/monitor_connection.hpp"
 #include "sensor_set.hpp"
 
 namespace calidra::sensor_bridge {
@@ -25,7 +25,7 @@ void log_line(std::string_view text) {
 }
 
 MessageStamp stamp_now() {
-    return {static_cast<std::uint32_t>(::getpid()), base::unix_millis_now()};
+    return {static_cast<std::uint32_t>(::getpid()), common::unix_millis_now()};
 }
 
 std::string no_sensors_error(const SystemRoots& roots) {

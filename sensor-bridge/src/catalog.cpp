@@ -47,7 +47,7 @@ HardwareIndex Catalog::add_hardware(std::string identifier, std::string name, Ca
 }
 
 SensorIndex Catalog::add_sensor(HardwareIndex hardware, std::string_view id, std::string name,
-                                model::SensorType type) {
+                                protocol::SensorType type) {
     const std::string base(id);
     auto unique_id = first_free(taken_ids_, base,
                                 [&](int number) { return base + "-" + std::to_string(number); });

@@ -8,7 +8,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "model/sensor_types.hpp"
+#include "protocol/sensor_types.hpp"
 
 namespace calidra::sensor_bridge {
 
@@ -36,7 +36,7 @@ using SensorIndex = std::uint32_t;
 struct SensorEntry {
     std::string id;
     std::string name;
-    model::SensorType type;
+    protocol::SensorType type;
     HardwareIndex hardware;
 };
 
@@ -50,7 +50,7 @@ class Catalog {
 
     // An id already taken gets a numeric suffix, so two identical devices never share one.
     SensorIndex add_sensor(HardwareIndex hardware, std::string_view id, std::string name,
-                           model::SensorType type);
+                           protocol::SensorType type);
 
     const std::vector<HardwareEntry>& hardware() const { return hardware_; }
     const std::vector<SensorEntry>& sensors() const { return sensors_; }
@@ -80,7 +80,7 @@ class ReadingBatch {
     std::span<const Reading> readings() const { return readings_; }
 
   private:
-    std::vector<model::SensorType> types_;
+    std::vector<protocol::SensorType> types_;
     std::vector<Reading> readings_;
 };
 

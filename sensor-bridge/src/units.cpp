@@ -55,7 +55,7 @@ double to_sensor_unit(RawUnit unit, double raw) {
     return raw * scale.multiplier / scale.divisor;
 }
 
-bool is_plausible(model::SensorType type, double value) {
+bool is_plausible(protocol::SensorType type, double value) {
     const auto& range = kPlausibleRanges[static_cast<std::size_t>(type)];
     return std::isfinite(value) && value >= range.lowest && value <= range.highest;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/sensor_types.hpp"
+#include "protocol/sensor_types.hpp"
 
 namespace calidra::sensor_bridge {
 
@@ -25,6 +25,6 @@ double to_sensor_unit(RawUnit unit, double raw);
 
 // False for a value no sensor of the type can report: the sentinels that real chips give
 // for unconnected inputs (-273.15 °C, 65261.85 °C, a fan at millions of RPM) and NaN.
-bool is_plausible(model::SensorType type, double value);
+bool is_plausible(protocol::SensorType type, double value);
 
 }  // namespace calidra::sensor_bridge

@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "fixture_tree.hpp"
-#include "protocol/messages.hpp"
+#include "monitor/messages.hpp"
 
 namespace calidra::sensor_bridge {
 namespace {

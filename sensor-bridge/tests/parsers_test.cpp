@@ -21,7 +21,7 @@
 namespace calidra::sensor_bridge {
 namespace {
 
-using model::SensorType;
+using protocol::SensorType;
 using namespace std::chrono_literals;
 
 TEST(AttributeName, RealNamesMapToKindIndexAndItem) {
@@ -237,7 +237,8 @@ TEST(Units, SentinelsAndImpossibleValuesAreNotPlausible) {
         {SensorType::power, std::nan(""), false},
     };
     for (const auto& [type, value, plausible] : cases)
-        EXPECT_EQ(is_plausible(type, value), plausible) << model::json_name(type) << " " << value;
+        EXPECT_EQ(is_plausible(type, value), plausible)
+            << protocol::sensor_type_name(type) << " " << value;
 }
 
 TEST(CounterRate, RatesFollowTheCounterAcrossItsWrap) {

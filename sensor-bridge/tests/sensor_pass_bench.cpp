@@ -11,7 +11,7 @@
 #include <fstream>
 #include <string>
 
-#include "protocol/messages.hpp"
+#include "monitor/messages.hpp"
 #include "sensor_set.hpp"
 
 namespace calidra::sensor_bridge {

@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "base/clock.hpp"
 #include "base/log.hpp"
+#include "common/clock.hpp"
 
 namespace calidra::bridge {
 namespace {
 
 using base::ScopedLogCapture;
+using protocol::BridgeHardwareInfo;
+using protocol::BridgeMessage;
 
 std::optional<BridgeMessage> decode(std::string_view line, LineDecodingState& state) {
     TrafficLog log;
@@ -47,7 +49,7 @@ constexpr const char* kSensor =
 TEST(LineDecoder, HeartbeatWithPidIsLoggedAndRecorded) {
     ScopedLogCapture log;
     LineDecodingState state;
-    const auto before = base::unix_millis_now();
+    const auto before = common::unix_millis_now();
     const auto message = decode(R"({"type":"heartbeat","pid":7})", state);
     ASSERT_TRUE(message);
     EXPECT_EQ(message->type, "heartbeat");
@@ -57,7 +59,7 @@ TEST(LineDecoder, HeartbeatWithPidIsLoggedAndRecorded) {
     EXPECT_EQ(state.bridge_pid, 7U);
     ASSERT_TRUE(state.last_payload_timestamp);
     EXPECT_GE(*state.last_payload_timestamp, before);
-    EXPECT_LE(*state.last_payload_timestamp, base::unix_millis_now());
+    EXPECT_LE(*state.last_payload_timestamp, common::unix_millis_now());
 
     ASSERT_TRUE(decode(R"({"type":"heartbeat","timestamp":1765800000123})", state));
     EXPECT_EQ(state.bridge_pid, std::nullopt) << "a message without pid forgets the old one";
@@ -111,8 +113,9 @@ TEST(LineDecoder, DecodesEveryFieldOfTheFourRecords) {
     ASSERT_TRUE(message);
     BridgeMessage expected;
     expected.type = "discovery";
-    expected.sensors = {{"s1", "CPU Core #1", "Temperature", "Ryzen", "CPU"}};
-    expected.hardware = {BridgeHardwareInfo{"Ryzen", "Cpu"}};
+    expected.sensors = {
+        {"s1", "CPU Core #1", "Temperature", "Ryzen", "CPU", "/cpu/0", "/cpu", "Cpu"}};
+    expected.hardware = {BridgeHardwareInfo{"Ryzen", "Cpu", "/cpu"}};
     expected.readings = {{"s1", 45.0, "Temperature"}};
     expected.timestamp = 18446744073709551615ULL;
     expected.error = "caf\xC3\xA9 \xF0\x9F\x98\x80 \"q\"";

@@ -5,16 +5,20 @@
 #include <string>
 #include <vector>
 
-#include "base/clock.hpp"
 #include "base/log.hpp"
-#include "bridge/ascii_case_folding.hpp"
 #include "bridge/bridge_connection.hpp"
+#include "common/ascii_case_folding.hpp"
+#include "common/clock.hpp"
 
 namespace calidra::bridge {
 namespace {
 
 using base::ScopedLogCapture;
 using model::SensorType;
+using protocol::BridgeHardwareInfo;
+using protocol::BridgeMessage;
+using protocol::BridgeReading;
+using protocol::BridgeSensorInfo;
 
 base::Timings no_close_pause() {
     base::Timings timings;
@@ -88,12 +92,12 @@ TEST(SensorTypeMapping, MatchesEveryLetterCaseAndDefaultsToLevel) {
 }
 
 TEST(SensorTypeMapping, CaseFoldingLowersOnlyWhatCanMeetAscii) {
-    EXPECT_EQ(lowercase_for_ascii_match("CPU Total"), "cpu total");
-    EXPECT_EQ(lowercase_for_ascii_match("PAC\xE2\x84\xAA"
-                                        "AGE"),
+    EXPECT_EQ(common::lowercase_for_ascii_match("CPU Total"), "cpu total");
+    EXPECT_EQ(common::lowercase_for_ascii_match("PAC\xE2\x84\xAA"
+                                                "AGE"),
               "package");
-    EXPECT_EQ(lowercase_for_ascii_match("\xC4\xB0"), "i\xCC\x87");
-    EXPECT_EQ(lowercase_for_ascii_match("\xC3\x89T\xC3\x89"), "\xC3\x89t\xC3\x89");
+    EXPECT_EQ(common::lowercase_for_ascii_match("\xC4\xB0"), "i\xCC\x87");
+    EXPECT_EQ(common::lowercase_for_ascii_match("\xC3\x89T\xC3\x89"), "\xC3\x89t\xC3\x89");
 }
 
 TEST(Discovery, ReplacesSensorsAndHardwareAndReportsTemperatures) {
@@ -251,7 +255,7 @@ TEST(Readings, CpuMetricsFollowTheCpuSensorsOfTheLastDiscovery) {
 TEST(Readings, EveryReadingIsPassedOnWithOneBatchTime) {
     ScopedLogCapture log;
     MessageInterpreter interpreter;
-    const auto before = base::unix_millis_now();
+    const auto before = common::unix_millis_now();
     const auto batch = interpreter.interpret_readings(
         {reading("never-discovered", 1500, "Fan"), reading("x", -3.25, "Humidity")});
     ASSERT_EQ(batch.readings.size(), 2U);
@@ -276,7 +280,7 @@ TEST(Diagnostics, DescribeTheConnectionAndItsDiscovery) {
     message.hardware = {BridgeHardwareInfo{"RTX", "GpuNvidia"}};
     interpreter.apply_discovery(message);
 
-    const auto before = base::unix_millis_now();
+    const auto before = common::unix_millis_now();
     auto plain = bridge.connection.diagnostics();
     interpreter.describe(plain);
     EXPECT_TRUE(plain.bridgeRunning);

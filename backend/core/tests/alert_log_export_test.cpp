@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "model/json_text.hpp"
+#include "common/json_text.hpp"
 #include "platform/paths.hpp"
 
 namespace calidra::core {
@@ -57,7 +57,7 @@ TEST(AlertLogExport, WritesWhereTheUserChoseOrNothingWhenCancelled) {
             return SaveChoice{SaveChoice::Kind::chosen, target};
         });
     std::string expected = R"({"savedTo":)";
-    model::append_json_string(expected, platform::path_text(target));
+    common::append_json_string(expected, platform::path_text(target));
     EXPECT_EQ(answer->text, expected + "}");
     std::ifstream written(target, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "a,b\r\n1,2\r\n");

@@ -5,10 +5,10 @@
 #include <fstream>
 
 #include "base/log.hpp"
+#include "common/json_text.hpp"
 #include "history/history_commands.hpp"
 #include "history/history_schema.hpp"
 #include "history/tests/history_test_support.hpp"
-#include "model/json_text.hpp"
 #include "platform/paths.hpp"
 
 namespace calidra::history {
@@ -227,7 +227,7 @@ TEST_F(HistoryStoreTest, ExportWritesWhereTheUserChose) {
         return platform::SaveChoice{platform::SaveChoice::Kind::chosen, target};
     });
     std::string expected = R"({"savedTo":)";
-    model::append_json_string(expected, platform::path_text(target));
+    common::append_json_string(expected, platform::path_text(target));
     EXPECT_EQ(saved->text, expected + "}");
     std::ifstream written(target, std::ios::binary);
     const std::string content((std::istreambuf_iterator<char>(written)), {});

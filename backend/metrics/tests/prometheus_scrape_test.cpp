@@ -20,6 +20,8 @@
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -130,6 +132,9 @@ const std::vector<FakeSensor> kSensors = {
     {"cpu-power", "CPU Package", "Power", "CPU", R"(Fake\CPU)", 65.125},
     {"gpu-fan", "Lüfter 温度", "Fan", "GPU", "Fake GPU", 1400},
     {"board-vcore", "Vcore", "Voltage", "Motherboard", R"(Board "X\n")", 1.35},
+    // What the fleet's alerting rules look for in a drive (packaging/prometheus).
+    {"storage-nvme-fake-health", "Health", "Load", "Storage", "Fake SSD", 97},
+    {"storage-nvme-fake-spare", "Available Spare", "Load", "Storage", "Fake SSD", 100},
 };
 
 // Discovery, then the same values four times a second for a minute, so that the program's
@@ -207,13 +212,17 @@ class RunningProgram {
 // A Prometheus server of the test's own on a free loopback port, scraping every second.
 class PrometheusServer {
   public:
-    // `scrape_configs` is the YAML list of the configuration's scrape jobs.
-    explicit PrometheusServer(const std::string& scrape_configs)
+    // `scrape_configs` is the YAML list of the configuration's scrape jobs; `rule_file`, if
+    // given, a file of rules evaluated every second.
+    explicit PrometheusServer(const std::string& scrape_configs, const std::string& rule_file = "")
         : directory_(bridge::testing::make_private_directory("calidra-prometheus-")),
           port_(free_loopback_port()) {
-        std::ofstream(directory_ / "prometheus.yml")
-            << "global:\n  scrape_interval: 1s\n  scrape_timeout: 900ms\nscrape_configs:\n"
-            << scrape_configs;
+        std::ofstream configuration(directory_ / "prometheus.yml");
+        configuration << "global:\n  scrape_interval: 1s\n  scrape_timeout: 900ms\n"
+                         "  evaluation_interval: 1s\n";
+        if (!rule_file.empty()) configuration << "rule_files:\n  - '" << rule_file << "'\n";
+        configuration << "scrape_configs:\n" << scrape_configs;
+        configuration.close();
         process_.emplace(
             std::vector<std::string>{
                 "/usr/bin/prometheus", "--config.file=" + (directory_ / "prometheus.yml").string(),
@@ -391,6 +400,61 @@ TEST(PrometheusScrape, BeyondLoopbackOnlyTheBearerTokenGetsMetrics) {
     EXPECT_EQ(direct.Get("/metrics", bearer(token.substr(1)))->status, 401);
     // The bearer token opens /metrics only; the page still takes the token's cookie.
     EXPECT_EQ(direct.Get("/", bearer(token))->status, 401);
+}
+
+// The fleet's alerting rules and Grafana dashboard (packaging/) name metrics and labels of
+// the program's: each of their selectors and queries must find the program's series, so
+// that renaming a metric fails here rather than silently in someone's fleet.
+TEST(PrometheusScrape, TheFleetsRulesAndDashboardFindTheProgramsSeries) {
+    const auto program_port = free_loopback_port();
+    RunningProgram program(program_port, {});
+    const std::filesystem::path packaging = CALIDRA_PACKAGING_DIR;
+    const auto rules_file = packaging / "prometheus" / "calidra-rules.yml";
+    // The job name the rules expect of a fleet's scrape configuration.
+    PrometheusServer prometheus(scrape_job("calidra", program_port, ""), rules_file.string());
+    const auto found = [](const json& result) { return !result.empty(); };
+
+    ASSERT_TRUE(prometheus.wait_for(R"(up{job="calidra"} == 1)", found)) << prometheus.log();
+    EXPECT_TRUE(prometheus.wait_for("calidra:sensor_temperature_limit_celsius", found))
+        << prometheus.log();
+
+    const auto rules = file_text(rules_file);
+    const std::regex selector(R"(calidra_[a-z_]+(\{[^}]*\})?)");
+    std::set<std::string> selectors;
+    for (auto match = std::sregex_iterator(rules.begin(), rules.end(), selector);
+         match != std::sregex_iterator(); ++match)
+        selectors.insert(match->str());
+    EXPECT_GE(selectors.size(), 4U);
+    for (const auto& series : selectors)
+        EXPECT_TRUE(prometheus.wait_for(series, found)) << "the rules' " << series;
+
+    // Grafana's variables, as a dashboard with every machine chosen would send them.
+    const auto dashboard = json::parse(file_text(packaging / "grafana" / "calidra.json"));
+    const auto as_sent = [](std::string query) {
+        for (const auto& [variable, value] :
+             {std::pair{"$instance", ".+"}, {"$__rate_interval", "1m"}, {"$__range", "1m"}})
+            for (auto at = query.find(variable); at != std::string::npos; at = query.find(variable))
+                query.replace(at, std::string_view(variable).size(), value);
+        return query;
+    };
+    std::vector<std::string> queries;
+    for (const auto& panel : dashboard["panels"])
+        for (const auto& target : panel["targets"])
+            queries.push_back(target["expr"].get<std::string>());
+    EXPECT_GE(queries.size(), 9U);
+    // label_values(METRIC, LABEL) asks for the series of METRIC.
+    const std::regex label_values(R"(label_values\((.+), *[a-z_]+\))");
+    for (const auto& variable : dashboard["templating"]["list"]) {
+        if (variable["type"] != "query") continue;
+        std::smatch match;
+        const auto definition = variable["definition"].get<std::string>();
+        ASSERT_TRUE(std::regex_match(definition, match, label_values)) << definition;
+        queries.push_back(match[1]);
+    }
+    for (const auto& query : queries)
+        EXPECT_TRUE(prometheus.wait_for(as_sent(query), found))
+            << "the dashboard's " << query << "\n"
+            << prometheus.query(as_sent(query));
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "model/json_text.hpp"
+#include "common/json_text.hpp"
 #include "model/records_json.hpp"
 
 namespace calidra::model {
 namespace {
+
+using common::append_json_number;
+using common::append_json_string;
 
 std::string number_text(double value) {
     std::string out;

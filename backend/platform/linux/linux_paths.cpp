@@ -1,7 +1,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "model/utf8.hpp"
+#include "common/utf8.hpp"
 #include "platform/paths.hpp"
 
 namespace calidra::platform {
@@ -13,11 +13,12 @@ std::optional<std::filesystem::path> executable_path() {
     return path;
 }
 
-// An installed program sits in {prefix}/bin with its data in {prefix}/share/calidra.
+// An installed program sits in {prefix}/bin; what it installs beside it is the sensor
+// bridge, a program of its own, so it lives where helper programs go: {prefix}/libexec.
 std::optional<std::filesystem::path> resource_directory() {
     const auto executable = executable_path();
     if (!executable || !executable->has_parent_path()) return std::nullopt;
-    return executable->parent_path().parent_path() / "share" / "calidra";
+    return executable->parent_path().parent_path() / "libexec" / "calidra";
 }
 
 // An XDG variable that is not an absolute path is to be ignored.
@@ -30,7 +31,7 @@ std::optional<std::filesystem::path> user_data_directory() {
 }
 
 std::string path_text(const std::filesystem::path& path) {
-    return model::to_valid_utf8(path.string());
+    return common::to_valid_utf8(path.string());
 }
 
 std::filesystem::path path_from_text(std::string_view text) {

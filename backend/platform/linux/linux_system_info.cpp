@@ -12,11 +12,11 @@ namespace {
 std::vector<int> discover_cpu_ids(const std::filesystem::path& procfs_root,
                                   const std::filesystem::path& sysfs_root) {
     if (const auto present = read_text_file(sysfs_root / "devices/system/cpu/present")) {
-        if (auto ids = linux_proc::parse_cpu_list(*present)) return *ids;
+        if (auto ids = procfs::parse_cpu_list(*present)) return *ids;
     }
     std::vector<int> ids;
     if (const auto stat = read_text_file(procfs_root / "stat")) {
-        for (const auto& [id, times] : linux_proc::parse_proc_stat(*stat))
+        for (const auto& [id, times] : procfs::parse_proc_stat(*stat))
             ids.push_back(id);
     }
     return ids;
@@ -46,10 +46,10 @@ LinuxSystemInfo::LinuxSystemInfo(std::filesystem::path procfs_root,
 
 void LinuxSystemInfo::refresh() {
     const auto stat = read_text_file(procfs_root_ / "stat");
-    auto times = stat ? linux_proc::parse_proc_stat(*stat) : std::map<int, linux_proc::CpuTimes>{};
+    auto times = stat ? procfs::parse_proc_stat(*stat) : std::map<int, procfs::CpuTimes>{};
     const auto cpuinfo_text = read_text_file(procfs_root_ / "cpuinfo");
-    const auto cpuinfo = cpuinfo_text ? linux_proc::parse_cpuinfo(*cpuinfo_text)
-                                      : std::map<int, linux_proc::CpuInfoEntry>{};
+    const auto cpuinfo =
+        cpuinfo_text ? procfs::parse_cpuinfo(*cpuinfo_text) : std::map<int, procfs::CpuInfoEntry>{};
 
     for (std::size_t i = 0; i < cpu_ids_.size(); ++i) {
         const int cpu = cpu_ids_[i];
@@ -58,7 +58,7 @@ void LinuxSystemInfo::refresh() {
         const auto now = times.find(cpu);
         const auto before = previous_times_.find(cpu);
         processor.usage = (now != times.end() && before != previous_times_.end())
-                              ? linux_proc::usage_between(before->second, now->second)
+                              ? procfs::usage_between(before->second, now->second)
                               : 0.0F;
 
         const auto info = cpuinfo.find(cpu);

@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/linux/proc_parsers.hpp"
+#include "common/linux/proc_parsers.hpp"
 #include "platform/system_info.hpp"
 
 namespace calidra::platform {
@@ -25,7 +25,7 @@ class LinuxSystemInfo final : public SystemInfo {
     // Present processors, offline ones included, so the set never changes under a
     // running sampler; an offline processor simply reads 0.
     std::vector<int> cpu_ids_;
-    std::map<int, linux_proc::CpuTimes> previous_times_;
+    std::map<int, procfs::CpuTimes> previous_times_;
     std::vector<LogicalProcessor> processors_;
 };
 

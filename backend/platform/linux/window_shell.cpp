@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "model/utf8.hpp"
+#include "common/utf8.hpp"
 #include "platform/browser/command_call.hpp"
 #include "platform/browser/held_events.hpp"
 #include "platform/browser/page_script.hpp"
@@ -166,7 +166,7 @@ struct WindowShell::Page {
     void push_to_page(const std::string& envelope) {
         GVariantDict arguments;
         g_variant_dict_init(&arguments, nullptr);
-        g_variant_dict_insert(&arguments, "envelope", "s", model::to_valid_utf8(envelope).c_str());
+        g_variant_dict_insert(&arguments, "envelope", "s", common::to_valid_utf8(envelope).c_str());
         webkit_web_view_call_async_javascript_function(
             view, "window.__calidraShellDeliver(envelope);", -1, g_variant_dict_end(&arguments),
             nullptr, nullptr, nullptr, nullptr, nullptr);
@@ -219,7 +219,7 @@ gboolean on_script_message(WebKitUserContentManager*, JSCValue* value,
         const OwnedText string(jsc_value_to_string(value));
         text = string.get();
     }
-    const auto reply_text = model::to_valid_utf8(page->answer(text));
+    const auto reply_text = common::to_valid_utf8(page->answer(text));
     JSCValue* reply_value = jsc_value_new_string(jsc_value_get_context(value), reply_text.c_str());
     webkit_script_message_reply_return_value(reply, reply_value);
     g_object_unref(reply_value);

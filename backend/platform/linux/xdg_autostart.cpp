@@ -7,7 +7,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "model/utf8.hpp"
+#include "common/utf8.hpp"
 #include "platform/linux/text_files.hpp"
 #include "platform/paths.hpp"
 
@@ -75,7 +75,7 @@ std::optional<std::filesystem::path> autostart_directory(const char* xdg_config_
 
 std::optional<std::string> desktop_exec_value(const std::filesystem::path& executable) {
     const auto& path = executable.native();
-    if (!executable.is_absolute() || !model::is_valid_utf8(path) || has_control_character(path))
+    if (!executable.is_absolute() || !common::is_valid_utf8(path) || has_control_character(path))
         return std::nullopt;
     // Always quoted, so spaces and the other reserved characters need no thought; inside
     // the quotes these four take a backslash, and a percent sign is doubled so it is not

@@ -20,9 +20,9 @@ BlockStatSource::BlockStatSource(const Drive& drive, HardwareIndex hardware, Cat
     if (!stat_) return;
     const auto id_start = "storage-block-" + drive.device_key + "-";
     read_sensor_ = catalog.add_sensor(hardware, id_start + "read", "Read Speed",
-                                      model::SensorType::throughput);
+                                      protocol::SensorType::throughput);
     write_sensor_ = catalog.add_sensor(hardware, id_start + "write", "Write Speed",
-                                       model::SensorType::throughput);
+                                       protocol::SensorType::throughput);
 }
 
 void BlockStatSource::sample(const Pass& pass, ReadingBatch& batch) {

@@ -15,15 +15,15 @@ struct DeviceAttribute {
     std::string_view file_name;
     std::string_view channel;
     std::string_view name;
-    model::SensorType type;
+    protocol::SensorType type;
     bool dpm_table;
 };
 
 constexpr std::array<DeviceAttribute, 4> kDeviceAttributes{{
-    {"gpu_busy_percent", "load-core", "GPU Core Load", model::SensorType::load, false},
-    {"mem_busy_percent", "load-vram", "GPU VRAM Load", model::SensorType::load, false},
-    {"pp_dpm_sclk", "clock-core", "GPU Core Clock", model::SensorType::clock, true},
-    {"pp_dpm_mclk", "clock-memory", "GPU Memory Clock", model::SensorType::clock, true},
+    {"gpu_busy_percent", "load-core", "GPU Core Load", protocol::SensorType::load, false},
+    {"mem_busy_percent", "load-vram", "GPU VRAM Load", protocol::SensorType::load, false},
+    {"pp_dpm_sclk", "clock-core", "GPU Core Clock", protocol::SensorType::clock, true},
+    {"pp_dpm_mclk", "clock-memory", "GPU Memory Clock", protocol::SensorType::clock, true},
 }};
 
 // A table lists at most 16 levels of about 16 characters.

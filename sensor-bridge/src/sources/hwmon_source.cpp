@@ -13,19 +13,19 @@ namespace {
 namespace fs = std::filesystem;
 
 struct KindReading {
-    model::SensorType type;
+    protocol::SensorType type;
     RawUnit unit;
 };
 
 // Indexed by ChannelKind. A fan controller's duty cycle is reported as a load in percent, an
 // energy counter as the power between two passes.
 constexpr std::array<KindReading, 6> kKindReadings{{
-    {model::SensorType::temperature, RawUnit::millidegree_celsius},
-    {model::SensorType::fan, RawUnit::rpm},
-    {model::SensorType::load, RawUnit::pwm_duty},
-    {model::SensorType::voltage, RawUnit::millivolt},
-    {model::SensorType::power, RawUnit::microwatt},
-    {model::SensorType::power, RawUnit::microjoule},
+    {protocol::SensorType::temperature, RawUnit::millidegree_celsius},
+    {protocol::SensorType::fan, RawUnit::rpm},
+    {protocol::SensorType::load, RawUnit::pwm_duty},
+    {protocol::SensorType::voltage, RawUnit::millivolt},
+    {protocol::SensorType::power, RawUnit::microwatt},
+    {protocol::SensorType::power, RawUnit::microjoule},
 }};
 
 struct ChannelFiles {

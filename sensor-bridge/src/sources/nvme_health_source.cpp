@@ -40,11 +40,11 @@ NvmeHealthSource::NvmeHealthSource(const Drive& drive, const SystemRoots& roots,
     gate_.emplace(drive.device_dir);
     const auto id_start = "storage-nvme-" + drive.device_key + "-";
     health_sensor_ =
-        catalog.add_sensor(hardware, id_start + "health", "Health", model::SensorType::load);
+        catalog.add_sensor(hardware, id_start + "health", "Health", protocol::SensorType::load);
     spare_sensor_ = catalog.add_sensor(hardware, id_start + "spare", "Available Spare",
-                                       model::SensorType::load);
-    written_sensor_ =
-        catalog.add_sensor(hardware, id_start + "written", "Data Written", model::SensorType::data);
+                                       protocol::SensorType::load);
+    written_sensor_ = catalog.add_sensor(hardware, id_start + "written", "Data Written",
+                                         protocol::SensorType::data);
 }
 
 void NvmeHealthSource::sample(const Pass& pass, ReadingBatch& batch) {

@@ -11,7 +11,7 @@ namespace calidra::sensor_bridge {
 namespace {
 
 namespace fs = std::filesystem;
-using model::SensorType;
+using protocol::SensorType;
 
 constexpr auto kNvidiaVendor = "0x10de";
 constexpr std::string_view kDisplayClassPrefix = "0x03";

@@ -10,7 +10,6 @@ namespace calidra::sensor_bridge {
 namespace {
 
 namespace fs = std::filesystem;
-namespace proc = platform::linux_proc;
 
 // Large enough for /proc/cpuinfo of a few hundred processors; used once, at discovery.
 constexpr std::size_t kDiscoveryReadSize = 1 << 20;
@@ -37,7 +36,7 @@ std::optional<KernelFile> open_table(const fs::path& path, std::vector<char>& pa
     return file;
 }
 
-void add_times(proc::CpuTimes& sum, const proc::CpuTimes& part) {
+void add_times(procfs::CpuTimes& sum, const procfs::CpuTimes& part) {
     sum.busy += part.busy;
     sum.total += part.total;
 }
@@ -75,24 +74,24 @@ void ProcessorSource::discover_loads(const SystemRoots& roots, HardwareIndex har
                                      Catalog& catalog, std::vector<std::string>& notes) {
     std::string text;
     stat_ = open_table(roots.procfs / "stat", stat_buffer_, text);
-    const auto times = proc::parse_proc_stat(text);
+    const auto times = procfs::parse_proc_stat(text);
     if (times.empty()) {
         notes.push_back((roots.procfs / "stat").string() + ": no processor statistics to read");
         stat_.reset();
         return;
     }
-    total_load_ =
-        catalog.add_sensor(hardware, "cpu-load-total", "CPU Total Load", model::SensorType::load);
+    total_load_ = catalog.add_sensor(hardware, "cpu-load-total", "CPU Total Load",
+                                     protocol::SensorType::load);
     for (const auto& [cpu, cpu_times] : times) {
         core_loads_.push_back(
             {cpu, catalog.add_sensor(hardware, core_id("load", cpu), core_name(cpu, "Load"),
-                                     model::SensorType::load)});
+                                     protocol::SensorType::load)});
     }
 }
 
 void ProcessorSource::discover_clocks(const SystemRoots& roots, HardwareIndex hardware,
                                       Catalog& catalog) {
-    std::map<int, proc::CpuInfoEntry> cpuinfo;
+    std::map<int, procfs::CpuInfoEntry> cpuinfo;
     for (const auto& load : core_loads_) {
         const auto cpufreq_path = roots.sysfs / "devices/system/cpu" /
                                   ("cpu" + std::to_string(load.cpu)) / "cpufreq/scaling_cur_freq";
@@ -101,7 +100,7 @@ void ProcessorSource::discover_clocks(const SystemRoots& roots, HardwareIndex ha
             if (!cpuinfo_) {
                 std::string text;
                 cpuinfo_ = open_table(roots.procfs / "cpuinfo", cpuinfo_buffer_, text);
-                cpuinfo = proc::parse_cpuinfo(text);
+                cpuinfo = procfs::parse_cpuinfo(text);
             }
             const auto entry = cpuinfo.find(load.cpu);
             if (entry == cpuinfo.end() || !entry->second.mhz) continue;
@@ -109,7 +108,7 @@ void ProcessorSource::discover_clocks(const SystemRoots& roots, HardwareIndex ha
         clocks_.push_back(
             {load.cpu,
              catalog.add_sensor(hardware, core_id("clock", load.cpu), core_name(load.cpu, "Clock"),
-                                model::SensorType::clock),
+                                protocol::SensorType::clock),
              std::move(cpufreq)});
     }
 }
@@ -140,7 +139,7 @@ void ProcessorSource::discover_packages(const SystemRoots& roots, HardwareIndex 
         const auto name = zone == 0 ? std::string("CPU Package Power")
                                     : "CPU Package #" + std::to_string(zone + 1) + " Power";
         const auto sensor = catalog.add_sensor(hardware, "cpu-power-package" + suffix, name,
-                                               model::SensorType::power);
+                                               protocol::SensorType::power);
         packages_.push_back({std::move(*energy), sensor, CounterRate(wrap_range)});
     }
 }
@@ -164,30 +163,31 @@ void ProcessorSource::sample(const Pass& pass, ReadingBatch& batch) {
 void ProcessorSource::sample_loads(ReadingBatch& batch) {
     if (!stat_) return;
     const auto text = stat_->read(stat_buffer_);
-    auto times = text ? proc::parse_proc_stat(whole_lines(*text)) : std::map<int, proc::CpuTimes>{};
+    auto times =
+        text ? procfs::parse_proc_stat(whole_lines(*text)) : std::map<int, procfs::CpuTimes>{};
     // The total covers the processors read in both passes, so one going offline in between
     // does not look like the counters ran backwards.
-    proc::CpuTimes total_before;
-    proc::CpuTimes total_now;
+    procfs::CpuTimes total_before;
+    procfs::CpuTimes total_now;
     bool any = false;
     for (const auto& load : core_loads_) {
         const auto now = times.find(load.cpu);
         const auto before = previous_times_.find(load.cpu);
         if (now == times.end() || before == previous_times_.end()) continue;
-        batch.add(load.sensor, proc::usage_between(before->second, now->second));
+        batch.add(load.sensor, procfs::usage_between(before->second, now->second));
         add_times(total_before, before->second);
         add_times(total_now, now->second);
         any = true;
     }
-    if (any) batch.add(*total_load_, proc::usage_between(total_before, total_now));
+    if (any) batch.add(*total_load_, procfs::usage_between(total_before, total_now));
     previous_times_ = std::move(times);
 }
 
 void ProcessorSource::sample_clocks(ReadingBatch& batch) {
-    std::map<int, proc::CpuInfoEntry> cpuinfo;
+    std::map<int, procfs::CpuInfoEntry> cpuinfo;
     if (cpuinfo_) {
         if (const auto text = cpuinfo_->read(cpuinfo_buffer_))
-            cpuinfo = proc::parse_cpuinfo(whole_lines(*text));
+            cpuinfo = procfs::parse_cpuinfo(whole_lines(*text));
     }
     for (const auto& clock : clocks_) {
         if (clock.cpufreq) {
@@ -206,7 +206,7 @@ std::string processor_brand(const SystemRoots& roots) {
     std::vector<char> buffer;
     std::string text;
     if (open_table(roots.procfs / "cpuinfo", buffer, text)) {
-        for (const auto& [cpu, entry] : proc::parse_cpuinfo(text)) {
+        for (const auto& [cpu, entry] : procfs::parse_cpuinfo(text)) {
             if (!entry.model_name.empty()) return entry.model_name;
         }
     }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/proc_parsers.hpp"
+#include "common/linux/proc_parsers.hpp"
 #include "sources/counter_rate.hpp"
 #include "sources/sensor_source.hpp"
 #include "sources/system_roots.hpp"
@@ -53,7 +53,7 @@ class ProcessorSource final : public SensorSource {
     std::vector<char> stat_buffer_;
     std::optional<SensorIndex> total_load_;
     std::vector<CoreLoad> core_loads_;
-    std::map<int, platform::linux_proc::CpuTimes> previous_times_;
+    std::map<int, procfs::CpuTimes> previous_times_;
 
     std::optional<KernelFile> cpuinfo_;
     std::vector<char> cpuinfo_buffer_;

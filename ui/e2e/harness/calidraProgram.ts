@@ -105,7 +105,7 @@ export async function launchProgram(
 ): Promise<LaunchedProgram> {
   const prefix = await mkdtemp(join(tmpdir(), 'calidra-program-'));
   const bin = join(prefix, 'bin');
-  const resources = join(prefix, 'share', 'calidra');
+  const resources = join(prefix, 'libexec', 'calidra');
   await mkdir(bin, { recursive: true });
   await mkdir(resources, { recursive: true });
   await copyFile(PROGRAM, join(bin, 'calidra'));

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/linux/proc_parsers.hpp"
+#include "common/linux/proc_parsers.hpp"
 
 namespace calidra::platform {
 namespace {
@@ -110,12 +110,12 @@ TEST(ProcParsers, CpuLists) {
         {"a-b", std::nullopt},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(linux_proc::parse_cpu_list(c.text), c.expected) << c.text;
+        EXPECT_EQ(procfs::parse_cpu_list(c.text), c.expected) << c.text;
     }
 }
 
 TEST(ProcParsers, StatSkipsTheAggregateAndMalformedLines) {
-    const auto times = linux_proc::parse_proc_stat(
+    const auto times = procfs::parse_proc_stat(
         "cpu  1 2 3 4 5 6 7 8 9 10\n"
         "cpu0 10 0 10 70 10 0 0 0 5 5\n"
         "cpu1 garbage\n"

@@ -1,4 +1,4 @@
-#include "protocol/monitor_connection.hpp"
+#include "monitor/monitor_connection.hpp"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,4 +1,4 @@
-#include "bridge/json_cursor.hpp"
+#include "protocol/json_cursor.hpp"
 
 #include <array>
 #include <bit>
@@ -8,9 +8,9 @@
 #include <limits>
 #include <system_error>
 
-#include "model/utf8.hpp"
+#include "common/utf8.hpp"
 
-namespace calidra::bridge {
+namespace calidra::protocol {
 namespace {
 
 constexpr int kMaxDepth = 128;
@@ -229,12 +229,6 @@ std::string JsonCursor::read_string(std::string_view expected) {
     return std::string(scan_string(scratch_));
 }
 
-void JsonCursor::check_string() {
-    if (peek_significant() != '"') fail_invalid_type("a string");
-    ++pos_;
-    scan_string(scratch_);
-}
-
 void JsonCursor::check_f64() {
     const char c = peek_significant();
     if (c != '-' && !is_digit(c)) fail_invalid_type("f64");
@@ -291,7 +285,7 @@ std::string_view JsonCursor::scan_string(std::string& scratch) {
             fail_unexpected_byte(
                 "control character (\\u0000-\\u001F) found while parsing a string");
         }
-        const std::size_t length = model::utf8_sequence_length(text_, pos_);
+        const std::size_t length = common::utf8_sequence_length(text_, pos_);
         if (length == 0) fail_unexpected_byte("invalid unicode code point");
         if (escaped) scratch.append(text_.substr(pos_, length));
         pos_ += length;
@@ -553,4 +547,4 @@ void JsonCursor::finish() {
     if (pos_ < text_.size()) fail_unexpected_byte("trailing characters");
 }
 
-}  // namespace calidra::bridge
+}  // namespace calidra::protocol

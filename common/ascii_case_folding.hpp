@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace calidra::bridge {
+namespace calidra::common {
 
 // Full Unicode lower-casing as far as it can decide a match against ASCII text: ASCII
 // letters are lowered, and so are the only two characters whose lower case holds ASCII
@@ -12,4 +12,4 @@ namespace calidra::bridge {
 // can never be part of such a match either way. Needs no Unicode tables.
 std::string lowercase_for_ascii_match(std::string_view text);
 
-}  // namespace calidra::bridge
+}  // namespace calidra::common

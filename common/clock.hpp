@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdint>
 
-namespace calidra::base {
+namespace calidra::common {
 
 // Milliseconds since the Unix epoch; 0 when the system clock is set before it.
 inline std::uint64_t unix_millis_now() {
@@ -12,4 +12,4 @@ inline std::uint64_t unix_millis_now() {
     return millis > 0 ? static_cast<std::uint64_t>(millis) : 0;
 }
 
-}  // namespace calidra::base
+}  // namespace calidra::common

@@ -5,8 +5,9 @@
 #include <string_view>
 
 // Primitives for writing JSON text by appending to a string. Used for every record the
-// back end publishes; far cheaper than building a document tree first.
-namespace calidra::model {
+// back end publishes and every line a sensor bridge sends; far cheaper than building a
+// document tree first.
+namespace calidra::common {
 
 // Escapes quotes, backslashes and control characters; valid UTF-8 passes through and
 // ill-formed bytes become U+FFFD, so the output is always valid JSON.
@@ -22,4 +23,13 @@ inline void append_json_bool(std::string& out, bool value) {
     out += value ? "true" : "false";
 }
 
-}  // namespace calidra::model
+// Writes `"key":`, after a comma unless the key opens its object. Keys are fixed texts of the
+// caller's that need no escaping.
+inline void append_json_key(std::string& out, std::string_view key, bool first = false) {
+    if (!first) out += ',';
+    out += '"';
+    out += key;
+    out += "\":";
+}
+
+}  // namespace calidra::common

@@ -1,12 +1,12 @@
-#include "bridge/message_decoder.hpp"
+#include "protocol/message_decoder.hpp"
 
 #include <array>
 #include <cstdint>
 #include <optional>
 
-#include "bridge/json_cursor.hpp"
+#include "protocol/json_cursor.hpp"
 
-namespace calidra::bridge {
+namespace calidra::protocol {
 namespace {
 
 // Tracks the known fields of the object being read. Names are in declaration order, so a
@@ -61,8 +61,8 @@ std::optional<std::vector<Element>> read_optional_array(JsonCursor& in,
     return elements;
 }
 
-// A record whose fields are all strings. A field without a member is checked and dropped;
-// an `optional` one may be absent (null is still refused).
+// A record whose fields are all strings; an `optional` one may be absent (null is still
+// refused).
 template <typename Record, std::size_t N>
 struct StringRecordShape {
     std::string_view type_name;
@@ -81,8 +81,6 @@ Record read_string_record(JsonCursor& in, const StringRecordShape<Record, N>& sh
         const std::size_t field = fields.see(key);
         if (field == N) {
             in.skip_value();
-        } else if (shape.members[field] == nullptr) {
-            in.check_string();
         } else {
             record.*shape.members[field] = in.read_string();
         }
@@ -97,15 +95,16 @@ const StringRecordShape<BridgeSensorInfo, 8> kSensorShape{
     "struct BridgeSensorInfo",
     {"id", "name", "sensorType", "identifier", "parent", "hardwareName", "hardwareType",
      "category"},
-    {&BridgeSensorInfo::id, &BridgeSensorInfo::name, &BridgeSensorInfo::sensorType, nullptr,
-     nullptr, &BridgeSensorInfo::hardwareName, nullptr, &BridgeSensorInfo::category},
+    {&BridgeSensorInfo::id, &BridgeSensorInfo::name, &BridgeSensorInfo::sensorType,
+     &BridgeSensorInfo::identifier, &BridgeSensorInfo::parent, &BridgeSensorInfo::hardwareName,
+     &BridgeSensorInfo::hardwareType, &BridgeSensorInfo::category},
     {false, false, false, false, false, false, true, false},
 };
 
 const StringRecordShape<BridgeHardwareInfo, 3> kHardwareShape{
     "struct BridgeHardwareInfo",
     {"identifier", "name", "hardwareType"},
-    {nullptr, &BridgeHardwareInfo::name, &BridgeHardwareInfo::hardwareType},
+    {&BridgeHardwareInfo::identifier, &BridgeHardwareInfo::name, &BridgeHardwareInfo::hardwareType},
     {false, false, false},
 };
 
@@ -215,4 +214,4 @@ std::variant<BridgeMessage, DecodeFailure> decode_bridge_message(std::string_vie
     }
 }
 
-}  // namespace calidra::bridge
+}  // namespace calidra::protocol

@@ -1,6 +1,6 @@
-#include "bridge/ascii_case_folding.hpp"
+#include "common/ascii_case_folding.hpp"
 
-namespace calidra::bridge {
+namespace calidra::common {
 namespace {
 
 constexpr std::string_view kKelvinSign = "\xE2\x84\xAA";
@@ -31,4 +31,4 @@ std::string lowercase_for_ascii_match(std::string_view text) {
     return lower;
 }
 
-}  // namespace calidra::bridge
+}  // namespace calidra::common

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace calidra::bridge {
+namespace calidra::protocol {
 
 // Thrown by JsonCursor; the text ends with " at line {line} column {column}", the column
 // being the byte just read when the fault was noticed.
@@ -34,9 +34,8 @@ class JsonCursor {
     bool next_element();
 
     std::string read_string(std::string_view expected = "a string");
-    // Check that a string or a number comes next, as its reader would, but keep nothing:
-    // for fields that must be well-formed and are never used.
-    void check_string();
+    // Checks that a number comes next, as read_f64 would, but keeps nothing: for fields that
+    // must be well-formed and are never used.
     void check_f64();
     bool read_bool();
     // Any JSON number; integers become the nearest double.
@@ -92,4 +91,4 @@ class JsonCursor {
     std::string scratch_;
 };
 
-}  // namespace calidra::bridge
+}  // namespace calidra::protocol

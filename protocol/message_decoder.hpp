@@ -4,9 +4,9 @@
 #include <string_view>
 #include <variant>
 
-#include "bridge/wire_records.hpp"
+#include "protocol/wire_records.hpp"
 
-namespace calidra::bridge {
+namespace calidra::protocol {
 
 struct DecodeFailure {
     // The reader's description, ending with " at line {line} column {column}".
@@ -19,4 +19,4 @@ struct DecodeFailure {
 // non-negative integers in range.
 std::variant<BridgeMessage, DecodeFailure> decode_bridge_message(std::string_view json);
 
-}  // namespace calidra::bridge
+}  // namespace calidra::protocol

@@ -9,7 +9,7 @@
 
 // Parsers for the kernel's processor files; pure functions so captured files from real
 // machines can serve as test fixtures.
-namespace calidra::platform::linux_proc {
+namespace calidra::procfs {
 
 struct CpuTimes {
     std::uint64_t busy = 0;
@@ -35,4 +35,4 @@ std::optional<std::vector<int>> parse_cpu_list(std::string_view text);
 // went backwards (a processor that went offline and came back restarts its counters).
 float usage_between(const CpuTimes& before, const CpuTimes& after);
 
-}  // namespace calidra::platform::linux_proc
+}  // namespace calidra::procfs

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace calidra::model {
+namespace calidra::common {
 
 // Length of the well-formed UTF-8 sequence starting at `text[pos]`, or 0 when the bytes
 // there are not one (bad lead byte, overlong form, surrogate, beyond U+10FFFF, cut short).
@@ -15,4 +15,4 @@ bool is_valid_utf8(std::string_view text);
 // Each maximal ill-formed subsequence becomes one U+FFFD, as web browsers decode.
 std::string to_valid_utf8(std::string_view bytes);
 
-}  // namespace calidra::model
+}  // namespace calidra::common

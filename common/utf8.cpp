@@ -1,6 +1,6 @@
-#include "model/utf8.hpp"
+#include "common/utf8.hpp"
 
-namespace calidra::model {
+namespace calidra::common {
 namespace {
 
 constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
@@ -84,4 +84,4 @@ std::string to_valid_utf8(std::string_view bytes) {
     return out;
 }
 
-}  // namespace calidra::model
+}  // namespace calidra::common

@@ -1,12 +1,12 @@
-#include "model/json_text.hpp"
+#include "common/json_text.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
-#include "model/utf8.hpp"
+#include "common/utf8.hpp"
 
-namespace calidra::model {
+namespace calidra::common {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
@@ -102,4 +102,4 @@ void append_json_unsigned(std::string& out, std::uint64_t value) {
     out.append(buffer, static_cast<std::size_t>(result.ptr - buffer));
 }
 
-}  // namespace calidra::model
+}  // namespace calidra::common

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-// The messages the sensor bridge sends, one JSON object per line. Member names match the
-// JSON keys exactly because the keys are case-sensitive. Keys the bridge must send but the
-// back end never uses (a sensor's "identifier", "parent" and "hardwareType", a device's
-// "identifier", a reading's "min" and "max", a message's "sensorCount") are checked like
-// the others, then dropped rather than kept.
-namespace calidra::bridge {
+// The messages a sensor bridge sends, one JSON object per line: what the bridge writes and
+// the monitor decodes. Member names match the JSON keys exactly because the keys are
+// case-sensitive. The keys the monitor does not use but a bridge writes come last, so
+// records built from the used ones alone stay short. A reading's "min" and "max" and a
+// message's "sensorCount" are checked like the others, then dropped: no bridge of ours
+// writes them and nothing reads them.
+namespace calidra::protocol {
 
 struct BridgeSensorInfo {
     std::string id;
@@ -18,6 +19,10 @@ struct BridgeSensorInfo {
     std::string sensorType;
     std::string hardwareName;
     std::string category;
+    std::string identifier{};
+    std::string parent{};
+    // Empty when the key is absent.
+    std::string hardwareType{};
 
     bool operator==(const BridgeSensorInfo&) const = default;
 };
@@ -33,6 +38,7 @@ struct BridgeReading {
 struct BridgeHardwareInfo {
     std::string name;
     std::string hardwareType;
+    std::string identifier{};
 
     bool operator==(const BridgeHardwareInfo&) const = default;
 };
@@ -50,4 +56,4 @@ struct BridgeMessage {
     bool operator==(const BridgeMessage&) const = default;
 };
 
-}  // namespace calidra::bridge
+}  // namespace calidra::protocol

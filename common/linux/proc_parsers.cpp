@@ -1,8 +1,8 @@
-#include "platform/linux/proc_parsers.hpp"
+#include "common/linux/proc_parsers.hpp"
 
 #include <charconv>
 
-namespace calidra::platform::linux_proc {
+namespace calidra::procfs {
 namespace {
 
 std::string_view trim(std::string_view text) {
@@ -122,4 +122,4 @@ float usage_between(const CpuTimes& before, const CpuTimes& after) {
     return static_cast<float>(100.0 * busy / total);
 }
 
-}  // namespace calidra::platform::linux_proc
+}  // namespace calidra::procfs
