@@ -95,6 +95,6 @@ describe.runIf(built)('the Sensors page and the recorded history', () => {
     expect(lines.length).toBeGreaterThan(2);
     // One column, or min, mean and max where a second happened to catch two readings.
     expect(lines[1]).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z(,\d+(\.\d+)?)+$/);
-    expect(lines[1].split(',')).toHaveLength(lines[0].split(',').length);
+    expect(lines[1]?.split(',')).toHaveLength(lines[0]?.split(',').length ?? 0);
   });
 });
